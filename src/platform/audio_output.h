@@ -1,0 +1,15 @@
+// The one audio output of the program, shared by sound effects and music so that an edge
+// sound plays over the music. Opened on first use.
+#pragma once
+
+namespace kestsss::platform {
+
+inline constexpr int AudioSampleRate = 44100;
+
+// Opens SDL's audio and the mixer once; true when the output is usable.
+bool EnsureAudioOutput();
+
+// Closes the mixer and SDL's audio, so that a file-writing driver writes its last samples.
+void CloseAudioOutput();
+
+}  // namespace kestsss::platform

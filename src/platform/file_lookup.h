@@ -1,0 +1,19 @@
+// Stored file names were chosen on a desktop whose file names ignore case (and the setup
+// stores them in lower case), so a name that does not exist as written is looked up again
+// without regard to case, one path component at a time.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kestsss::platform {
+
+// The path of an existing file or directory: `path` itself when it exists, else the first
+// entry whose components match `path` without regard to case. Nothing when there is none.
+std::optional<std::string> FindFileIgnoringCase(std::string_view path);
+
+// The directory the running program was started from (where its own sounds lie).
+std::string ProgramDirectory();
+
+}  // namespace kestsss::platform

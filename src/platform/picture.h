@@ -1,0 +1,15 @@
+// Loading pictures from files: bitmaps (.bmp), device-independent bitmaps (.dib, told by
+// their content rather than their suffix), icons (.ico, the largest image) and metafiles
+// (.wmf, placeable or not).
+#pragma once
+
+#include <QImage>
+#include <string_view>
+
+namespace kestsss::platform {
+
+// The picture in the named file, found without regard to case. An empty name, a missing file
+// or one that is not a picture of these kinds gives a null image.
+QImage LoadPicture(std::string_view fileName);
+
+}  // namespace kestsss::platform

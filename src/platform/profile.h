@@ -1,0 +1,32 @@
+// Profile files (INI files) with the desktop's semantics.
+//
+// A file name without a directory names a file in the Windows directory; the file is found
+// without regard to the case of its name. Section and key names match without regard to
+// case and the first match wins. Values are bytes and come back with surrounding blanks and
+// one pair of surrounding quotes removed. Writes replace the file atomically under an
+// advisory lock and keep every other line as it was.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kestsss::platform {
+
+// Copies at most size - 1 bytes of the value (or of defaultValue when the file, the section
+// or the key is missing) into buffer, terminates it with a NUL byte and returns the number
+// of bytes copied.
+int GetPrivateProfileString(std::string_view section, std::string_view key,
+                            std::string_view defaultValue, char* buffer, int size,
+                            std::string_view file);
+
+// Creates or replaces key=value in the section, creating the section and the file when they
+// do not exist. Returns nonzero on success, 0 when the file could not be written (the old
+// file then stays as it was).
+int WritePrivateProfileString(std::string_view section, std::string_view key,
+                              std::string_view value, std::string_view file);
+
+// The full path the profile functions use for a file name: names without a directory are
+// placed in the Windows directory and looked up there without regard to case.
+std::string ProfilePath(std::string_view file);
+
+}  // namespace kestsss::platform
