@@ -7,7 +7,7 @@
 namespace kestsss::platform {
 
 class RebootBlocker {
-public:
+  public:
     RebootBlocker();
     ~RebootBlocker();
     RebootBlocker(const RebootBlocker&) = delete;
@@ -19,7 +19,7 @@ public:
     // True while at least one blocker with Enabled false exists.
     static bool RebootKeysBlocked();
 
-private:
+  private:
     bool enabled_ = false;
 };
 

@@ -7,7 +7,7 @@
 namespace kestsss {
 
 struct RunState {
-    std::int16_t ScreenWidth = 0;      // screen size in pixels
+    std::int16_t ScreenWidth = 0;  // screen size in pixels
     std::int16_t ScreenHeight = 0;
     std::int16_t StepSize = 0;         // pixels moved per timer tick
     bool MovingForward = false;        // horizontal and vertical: right or down

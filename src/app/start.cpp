@@ -1,0 +1,90 @@
+#include "app/start.h"
+
+#include <QCoreApplication>
+#include <array>
+#include <cstdio>
+
+#include "app/end_run.h"
+#include "log/activity_log.h"
+#include "platform/program_end.h"
+#include "platform/screen_saver_activation.h"
+#include "platform/window_placement.h"
+#include "saver/saver_window.h"
+
+namespace kestsss {
+namespace {
+
+struct SwitchEntry {
+    std::string_view argumentText;
+    StartMode mode;
+};
+constexpr std::array SwitchTable{
+    SwitchEntry{"/s", StartMode::Saver}, SwitchEntry{"/S", StartMode::Saver},
+    SwitchEntry{"s", StartMode::Saver},  SwitchEntry{"S", StartMode::Saver},
+    SwitchEntry{"-s", StartMode::Saver}, SwitchEntry{"-S", StartMode::Saver},
+    SwitchEntry{"/c", StartMode::Setup}, SwitchEntry{"/C", StartMode::Setup},
+    SwitchEntry{"c", StartMode::Setup},  SwitchEntry{"C", StartMode::Setup},
+    SwitchEntry{"-c", StartMode::Setup}, SwitchEntry{"-C", StartMode::Setup},
+    SwitchEntry{"", StartMode::Setup},
+};
+
+void StartSaver(bool logging) {
+    if (logging) {
+        WriteLogLine(log_message::SaverStart);
+    }
+    platform::SystemParametersInfo(platform::SPI_SETSCREENSAVEACTIVE, 0, nullptr, 0);
+    // The saver window lives until the program ends.
+    auto* saver = new SaverWindow();
+    saver->PrepareSaverRun();
+    platform::SetWindowPos(*saver, platform::HWND_TOPMOST, 0, 0, 0, 0,
+                           platform::SWP_NOMOVE | platform::SWP_NOSIZE);
+    // An idle locker or a session ending the run by a signal gets the desktop back as
+    // completely as input would.
+    platform::OnTerminationSignal([] { EndSaverRun(); });
+    QCoreApplication::processEvents();
+}
+
+void StartSetup(bool logging) {
+    if (logging) {
+        WriteLogLine(log_message::SetupStart);
+    }
+    std::fputs("kestsss: the setup dialog is not part of this version yet\n", stderr);
+}
+
+}  // namespace
+
+StartMode ModeForArguments(std::string_view argumentText) {
+    for (const SwitchEntry& entry : SwitchTable) {
+        if (entry.argumentText == argumentText) {
+            return entry.mode;
+        }
+    }
+    return StartMode::None;
+}
+
+std::string ArgumentText(int argc, char** argv) {
+    std::string text;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) {
+            text += ' ';
+        }
+        text += argv[i];
+    }
+    return text;
+}
+
+void StartFromCommandLine(std::string_view argumentText) {
+    const bool logging = LoggingOn();
+    switch (ModeForArguments(argumentText)) {
+        case StartMode::Saver:
+            StartSaver(logging);
+            break;
+        case StartMode::Setup:
+            StartSetup(logging);
+            break;
+        case StartMode::None:
+            break;
+    }
+}
+
+}  // namespace kestsss

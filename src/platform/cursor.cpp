@@ -1,0 +1,24 @@
+#include "platform/cursor.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+
+namespace kestsss::platform {
+namespace {
+int displayCount = 0;
+}
+
+int ShowCursor(bool show) {
+    const int before = displayCount;
+    displayCount += show ? 1 : -1;
+    if (qGuiApp != nullptr) {
+        if (before >= 0 && displayCount < 0) {
+            QGuiApplication::setOverrideCursor(QCursor(Qt::BlankCursor));
+        } else if (before < 0 && displayCount >= 0) {
+            QGuiApplication::restoreOverrideCursor();
+        }
+    }
+    return displayCount;
+}
+
+}  // namespace kestsss::platform

@@ -1,0 +1,87 @@
+#include "saver/music.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "platform/music_control.h"
+#include "platform/sound.h"
+#include "settings/settings.h"
+
+namespace kestsss {
+namespace {
+
+// Keeps a counted track number from ever being 0, which means "not counted yet".
+constexpr std::int32_t TrackCountOffset = 10;
+
+// The music kinds of "Background Music", compared exactly; any other text plays nothing.
+// The completion switch is set before "open" and, where the kind says so, after "play".
+enum class SwitchAfterPlay { NotSet, True };
+struct MusicKind {
+    std::string_view setting;
+    std::string_view deviceType;
+    bool usesFile;
+    bool switchBeforeOpen;
+    SwitchAfterPlay switchAfterPlay;
+};
+constexpr MusicKind Midi{"MIDI", "Sequencer", true, false, SwitchAfterPlay::True};
+constexpr MusicKind CdAudio{"CD Audio", "CDAudio", false, true, SwitchAfterPlay::NotSet};
+constexpr MusicKind OtherMedia{"Other", "WaveAudio", true, false, SwitchAfterPlay::NotSet};
+constexpr std::array MusicKinds{Midi, CdAudio, OtherMedia};
+
+const MusicKind* KindFor(std::string_view setting) {
+    for (const MusicKind& kind : MusicKinds) {
+        if (kind.setting == setting) {
+            return &kind;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void StartMusic(platform::MusicControl& music) {
+    const std::string kindSetting = ReadSetting(key::BackgroundMusic);
+    const std::string file = ReadSetting(key::BackgroundMusicFile);
+    if (platform::waveOutGetNumDevs() == 0) {
+        return;
+    }
+    const MusicKind* kind = KindFor(kindSetting);
+    if (kind == nullptr) {
+        return;
+    }
+    music.SetDeviceType(kind->deviceType);
+    music.SetNotify(kind->switchBeforeOpen);
+    if (kind->usesFile) {
+        music.SetFileName(file);
+    }
+    music.SetCommand("open");
+    music.SetCommand("play");
+    if (kind->switchAfterPlay == SwitchAfterPlay::True) {
+        music.SetNotify(true);
+    }
+}
+
+void RestartMusic(platform::MusicControl& music, RunState& state) {
+    const MusicKind* kind = KindFor(ReadSetting(key::BackgroundMusic));
+    music.SetNotify(false);
+    if (kind == &Midi || kind == &OtherMedia) {
+        music.SetCommand("prev");
+    } else if (kind == &CdAudio) {
+        if (state.TracksLeft == 0) {
+            state.TracksLeft = music.Tracks() + TrackCountOffset;
+        }
+        if (state.TracksLeft - TrackCountOffset > 1) {
+            music.SetCommand("next");
+            state.TracksLeft -= 1;
+        } else {
+            music.SetCommand("close");
+            music.SetCommand("open");
+            state.TracksLeft = music.Tracks() + TrackCountOffset;
+        }
+    }
+    music.SetCommand("play");
+    music.SetNotify(true);
+}
+
+}  // namespace kestsss

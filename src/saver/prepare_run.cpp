@@ -1,0 +1,185 @@
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <charconv>
+#include <cmath>
+
+#include "platform/clock.h"
+#include "platform/cursor.h"
+#include "platform/picture.h"
+#include "platform/sound.h"
+#include "platform/system_modal.h"
+#include "platform/window_placement.h"
+#include "saver/cover_window.h"
+#include "saver/music.h"
+#include "saver/saver_window.h"
+#include "settings/settings.h"
+
+namespace kestsss {
+namespace {
+
+constexpr std::string_view NoColourSelected = "No background colour selected";
+constexpr std::string_view PatternColour = "Pattern";
+constexpr std::string_view NoPictureSelected = "No background picture selected";
+constexpr std::int16_t DefaultStepSize = 5;
+
+// A picture setting names a file unless it is "" or "0".
+bool NamesPicture(std::string_view setting) {
+    return !setting.empty() && setting != "0";
+}
+
+// Puts the picture of the named file into the box; a file that gives no picture leaves the
+// box's own picture in place.
+void LoadPictureInto(PictureBox& box, std::string_view fileName) {
+    const QImage picture = platform::LoadPicture(fileName);
+    if (!picture.isNull()) {
+        box.SetPicture(QPixmap::fromImage(picture));
+    }
+}
+
+std::int16_t ToInt16(double value) {
+    return static_cast<std::int16_t>(std::clamp(value, -32768.0, 32767.0));
+}
+
+// A colour number has red in its lowest byte, green in the next and blue in the third.
+QColor ColourFromNumber(double number) {
+    const double whole = RoundHalfEven(number);
+    if (!(std::fabs(whole) < 9.0e18)) {
+        return Qt::black;
+    }
+    const auto value = static_cast<std::uint32_t>(static_cast<std::int64_t>(whole) & 0xFFFFFF);
+    return QColor(static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF),
+                  static_cast<int>((value >> 16) & 0xFF));
+}
+
+// The two numbers of a "<width>x<height>" text; nothing when the text is not of that form.
+std::optional<std::pair<int, int>> ParseResolution(std::string_view text) {
+    const std::size_t x = text.find('x');
+    if (x == std::string_view::npos) {
+        return std::nullopt;
+    }
+    int width = 0;
+    int height = 0;
+    const auto w = std::from_chars(text.data(), text.data() + x, width);
+    const auto h = std::from_chars(text.data() + x + 1, text.data() + text.size(), height);
+    if (w.ec != std::errc() || h.ec != std::errc() || w.ptr != text.data() + x ||
+        h.ptr != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return std::pair{width, height};
+}
+
+}  // namespace
+
+std::string ScreenResolutionText() {
+    return std::to_string(platform::GetSystemMetrics(platform::SM_CXSCREEN)) + "x" +
+           std::to_string(platform::GetSystemMetrics(platform::SM_CYSCREEN));
+}
+
+void MakeSystemModal(QWidget& window) {
+    platform::SetSysModalWindow(&window);
+}
+
+void SaverWindow::PrepareSaverRun() {
+    state_.PatternMode = true;
+    state_.LoadInProgress = true;
+
+    // Maximised over the primary screen; without a window manager a full-screen request
+    // alone would leave the window at its default size.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        setGeometry(screen->geometry());
+    }
+    showFullScreen();
+
+    while (platform::ShowCursor(false) >= 0) {
+    }
+    MakeSystemModal(*this);
+    const std::string resolution = ScreenResolutionText();
+    if (musicControl_.IsOpen()) {
+        musicControl_.SetCommand("Close");
+    }
+    // Every resolution text is measured, also those of screens wider than 9999 pixels.
+    if (const auto size = ParseResolution(resolution)) {
+        state_.ScreenWidth = ToInt16(size->first);
+        state_.ScreenHeight = ToInt16(size->second);
+    }
+
+    const std::string speed = ReadSetting(key::Speed);
+    firstRunNotice_->setVisible(speed.empty());
+    state_.StepSize = ToInt16(RoundHalfEven(LeadingNumber(speed)));
+    if (state_.StepSize == 0) {
+        state_.StepSize = DefaultStepSize;
+    }
+
+    const std::string picture = ReadSetting(key::Picture);
+    if (NamesPicture(picture)) {
+        LoadPictureInto(*movingPicture_, picture);
+    }
+    platform::Randomize();
+    MovePicture(0, static_cast<int>(platform::Rnd() * state_.ScreenHeight));
+    state_.MovingForward = true;
+    closeCommandRemoved_ = true;
+
+    const std::string picture2 = ReadSetting(key::Picture2);
+    if (NamesPicture(picture2)) {
+        LoadPictureInto(*secondPicture_, picture2);
+    }
+    state_.SoundOn = platform::waveOutGetNumDevs() > 0;
+    const std::string mute = ReadSetting(key::Mute);
+    if (mute == FlagOn) {
+        state_.SoundOn = false;
+    } else if (mute == FlagOff) {
+        state_.SoundOn = true;
+    }
+
+    SetUpBackground();
+    CoverOtherScreens();
+    StartMusic(musicControl_);
+
+    const std::string method = ReadSetting(key::Method);
+    if (method == "Bounce" || method.empty()) {
+        platform::Randomize();
+        state_.BounceDirection = static_cast<std::int16_t>(platform::Rnd() * 4) + 1;
+    }
+    state_.LoadInProgress = false;
+}
+
+void SaverWindow::SetUpBackground() {
+    const std::string colour = ReadSetting(key::Colour);
+    if (colour == NoColourSelected) {
+        SetBackgroundColour(Qt::black);
+    }
+    if (colour == PatternColour) {
+        std::string file = ReadSetting(key::PatternFile);
+        if (file == NoPictureSelected) {
+            file.clear();
+        }
+        if (file.empty()) {
+            patternTile_->setPalette(QPalette(Qt::black));
+        }
+        LoadPictureInto(*patternTile_, file);
+        tileWidth_ = patternTile_->width();
+        tileHeight_ = patternTile_->height();
+        state_.PatternMode = true;
+    } else {
+        state_.PatternMode = false;
+    }
+    if (colour != PatternColour && colour != NoColourSelected) {
+        SetBackgroundColour(ColourFromNumber(LeadingNumber(colour)));
+    }
+}
+
+void SaverWindow::CoverOtherScreens() {
+    const Tiling tiling{patternTile_->Picture(), tileWidth_, tileHeight_, 0, 0};
+    for (QScreen* screen : QGuiApplication::screens()) {
+        if (screen == QGuiApplication::primaryScreen()) {
+            continue;
+        }
+        auto cover = std::make_unique<CoverWindow>(*screen, BackgroundColour(),
+                                                   state_.PatternMode ? &tiling : nullptr);
+        cover->show();
+        coverWindows_.push_back(std::move(cover));
+    }
+}
+
+}  // namespace kestsss

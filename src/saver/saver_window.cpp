@@ -1,0 +1,108 @@
+#include "saver/saver_window.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+
+#include "app/end_run.h"
+#include "resources/builtin_pictures.h"
+#include "saver/cover_window.h"
+#include "saver/music.h"
+
+namespace kestsss {
+namespace {
+
+constexpr char FirstRunText[] =
+    "You have not set the options yet.  To do this, select Test or Preview.  This message "
+    "will not appear after you do.  The default settings will be used.";
+
+// The pattern box's own picture: what it tiles when no pattern picture loads.
+QPixmap BlackTile() {
+    QPixmap tile(32, 32);
+    tile.fill(Qt::black);
+    return tile;
+}
+
+PictureBox* HiddenPictureBox(QWidget* parent) {
+    auto* box = new PictureBox(parent);
+    box->hide();
+    return box;
+}
+
+QLabel* MakeFirstRunNotice(QWidget* parent) {
+    auto* notice = new QLabel(QString::fromLatin1(FirstRunText), parent);
+    notice->setGeometry(8, 8, 353, 41);
+    notice->setWordWrap(true);
+    notice->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    notice->setAutoFillBackground(true);
+    QPalette colours = notice->palette();
+    colours.setColor(QPalette::Window, Qt::black);
+    colours.setColor(QPalette::WindowText, Qt::red);
+    notice->setPalette(colours);
+    return notice;
+}
+
+}  // namespace
+
+SaverWindow::SaverWindow()
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      patternTile_(HiddenPictureBox(this)),
+      holdPicture_(HiddenPictureBox(this)),
+      secondPicture_(HiddenPictureBox(this)),
+      movingPicture_(new PictureBox(this)),
+      firstRunNotice_(MakeFirstRunNotice(this)) {
+    setWindowTitle(QStringLiteral("Kest's Screen Saver I"));
+    setAutoFillBackground(true);
+    SetBackgroundColour(Qt::black);
+    setFocusPolicy(Qt::StrongFocus);
+
+    patternTile_->SetPicture(BlackTile());
+    secondPicture_->SetPicture(QPixmap::fromImage(BuiltinSecondPicture()));
+    movingPicture_->SetPicture(QPixmap::fromImage(BuiltinMovingPicture()));
+    movingPicture_->move(-88, -112);
+    movingPicture_->raise();
+
+    moveTimer_.setTimerType(Qt::PreciseTimer);
+    moveTimer_.setInterval(MoveIntervalMilliseconds);
+    connect(&moveTimer_, &QTimer::timeout, this, &SaverWindow::MoveTick);
+    moveTimer_.start();
+
+    connect(&musicControl_, &platform::MusicControl::Done, this,
+            [this] { RestartMusic(musicControl_, state_); });
+    SetSaverRunElements(&musicControl_, &rebootBlocker_);
+}
+
+SaverWindow::~SaverWindow() {
+    SetSaverRunElements(nullptr, nullptr);
+}
+
+void SaverWindow::MoveTick() {
+    kestsss::MoveTick(*this);
+}
+
+int SaverWindow::Left() const {
+    return movingPicture_->x();
+}
+int SaverWindow::Top() const {
+    return movingPicture_->y();
+}
+int SaverWindow::Width() const {
+    return movingPicture_->width();
+}
+int SaverWindow::Height() const {
+    return movingPicture_->height();
+}
+void SaverWindow::MovePicture(int left, int top) {
+    movingPicture_->move(left, top);
+}
+
+void SaverWindow::closeEvent(QCloseEvent* event) {
+    // The window has no Close command once the run is prepared: a window manager's close
+    // request (Alt+F4, a close button) is refused.
+    if (closeCommandRemoved_) {
+        event->ignore();
+    } else {
+        QWidget::closeEvent(event);
+    }
+}
+
+}  // namespace kestsss

@@ -1,0 +1,108 @@
+// The full-screen window of a saver run, with every element that the run uses.
+#pragma once
+
+#include <QColor>
+#include <QTimer>
+#include <QWidget>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/music_control.h"
+#include "platform/reboot_blocker.h"
+#include "saver/animation.h"
+#include "saver/picture_box.h"
+#include "saver/run_state.h"
+
+class QLabel;
+
+namespace kestsss {
+
+class CoverWindow;
+
+inline constexpr int MoveIntervalMilliseconds = 10;
+
+// "Kest's Screen Saver I": covers the primary screen, topmost and borderless; other screens
+// are covered by plain windows of the same background for the length of the run.
+class SaverWindow : public QWidget, private Stage {
+  public:
+    SaverWindow();
+    ~SaverWindow() override;
+
+    // The opening handler: prepares the whole run before the first movement step.
+    void PrepareSaverRun();
+
+    RunState& State() override { return state_; }
+    const RunState& State() const { return state_; }
+
+    // Elements, by their names.
+    platform::RebootBlocker& RebootBlocker() { return rebootBlocker_; }
+    PictureBox& PatternTile() { return *patternTile_; }
+    platform::MusicControl& MusicControl() { return musicControl_; }
+    PictureBox& HoldPicture() { return *holdPicture_; }
+    PictureBox& SecondPicture() { return *secondPicture_; }
+    QTimer& MoveTimer() { return moveTimer_; }
+    PictureBox& MovingPicture() { return *movingPicture_; }
+    QLabel& FirstRunNotice() { return *firstRunNotice_; }
+
+    QColor BackgroundColour() const;
+    int TileWidth() const { return tileWidth_; }
+    int TileHeight() const { return tileHeight_; }
+
+    // The movement step of one timer tick.
+    void MoveTick();
+    // The reaction at a screen edge.
+    void EdgeEvent(EdgeMethod method) override;
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    // Stage: the moving picture's place and size.
+    int Left() const override;
+    int Top() const override;
+    int Width() const override;
+    int Height() const override;
+    void MovePicture(int left, int top) override;
+
+    void MeasureWindow();
+    void TilePattern(QPainter& painter, const QRect& area);
+    void SetBackgroundColour(QColor colour);
+    void SetUpBackground();
+    void CoverOtherScreens();
+    // Paints what changed at once and sends it to the display, for the edge sound blocks.
+    void ShowNow(const QRect& changedArea);
+
+    RunState state_;
+    platform::RebootBlocker rebootBlocker_;
+    PictureBox* patternTile_;
+    platform::MusicControl musicControl_;
+    PictureBox* holdPicture_;
+    PictureBox* secondPicture_;
+    QTimer moveTimer_;
+    PictureBox* movingPicture_;
+    QLabel* firstRunNotice_;
+
+    int tileWidth_ = 0;
+    int tileHeight_ = 0;
+    int windowWidthPixels_ = 0;
+    int windowHeightPixels_ = 0;
+    bool closeCommandRemoved_ = false;
+    std::vector<std::unique_ptr<CoverWindow>> coverWindows_;
+
+    friend class CoverWindow;
+};
+
+}  // namespace kestsss
+
+namespace kestsss {
+
+// The primary screen's size as "<width>x<height>", for example "640x480".
+std::string ScreenResolutionText();
+
+// No other window can be activated while `window` exists.
+void MakeSystemModal(QWidget& window);
+
+}  // namespace kestsss
