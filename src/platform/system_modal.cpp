@@ -5,6 +5,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "platform/x11_display.h"
+
 namespace kestsss::platform {
 namespace {
 
@@ -37,7 +39,8 @@ void GrabWhenMapped(QPointer<QWidget> window, int attemptsLeft) {
     if (window.isNull() || window != modalWindow) {
         return;
     }
-    if (TryGrab(window) || attemptsLeft == 0) {
+    // Without an X server (the offscreen platform) there is nothing to grab.
+    if (XDisplay() == nullptr || TryGrab(window) || attemptsLeft == 0) {
         return;
     }
     QTimer::singleShot(GrabRetryMilliseconds, window,
