@@ -1,0 +1,104 @@
+#include "platform/file_lookup.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <iterator>
+#include <system_error>
+#include <vector>
+
+#include "platform/ascii_case.h"
+
+namespace kestsss::platform {
+namespace {
+
+bool Exists(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+std::vector<std::string> SplitComponents(std::string_view path) {
+    std::vector<std::string> components;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string_view::npos)
+            end = path.size();
+        if (end > start)
+            components.emplace_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return components;
+}
+
+std::string Join(const std::string& directory, const std::string& name) {
+    if (directory.empty())
+        return name;
+    if (directory.back() == '/')
+        return directory + name;
+    return directory + "/" + name;
+}
+
+// The entries of `directory` whose names match `name` without regard to case, sorted so
+// that the choice among several candidates does not depend on the directory's order.
+std::vector<std::string> MatchingEntries(const std::string& directory, const std::string& name) {
+    std::vector<std::string> matches;
+    DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
+    if (dir == nullptr)
+        return matches;
+    while (const dirent* entry = ::readdir(dir)) {
+        std::string_view entryName = entry->d_name;
+        if (entryName != name && EqualIgnoringAsciiCase(entryName, name)) {
+            matches.emplace_back(entryName);
+        }
+    }
+    ::closedir(dir);
+    std::ranges::sort(matches);
+    return matches;
+}
+
+// Depth-first over the components from `index` on, the name as written before any other
+// spelling, so that an exact match anywhere along the path is kept.
+std::optional<std::string> Walk(const std::string& prefix,
+                                const std::vector<std::string>& components, size_t index) {
+    if (index == components.size())
+        return prefix;
+    const std::string& name = components[index];
+    std::vector<std::string> candidates{name};
+    if (name != "." && name != "..") {
+        std::ranges::move(MatchingEntries(prefix, name), std::back_inserter(candidates));
+    }
+    for (const std::string& candidate : candidates) {
+        std::string next = Join(prefix, candidate);
+        if (!Exists(next))
+            continue;
+        if (auto found = Walk(next, components, index + 1))
+            return found;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> FindFileIgnoringCase(std::string_view path) {
+    std::string asWritten(path);
+    if (asWritten.empty())
+        return std::nullopt;
+    if (Exists(asWritten))
+        return asWritten;
+    std::string root = path.front() == '/' ? "/" : "";
+    return Walk(root, SplitComponents(path), 0);
+}
+
+std::string ProgramDirectory() {
+    std::error_code error;
+    std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error)
+        return ".";
+    return program.parent_path().string();
+}
+
+}  // namespace kestsss::platform
