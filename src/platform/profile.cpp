@@ -1,0 +1,281 @@
+#include "platform/profile.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+#include <utility>
+
+#include "platform/file_lookup.h"
+#include "platform/profile_text.h"
+#include "platform/windows_directory.h"
+
+namespace kestsss::platform {
+namespace {
+
+bool HasDirectory(std::string_view file) {
+    return file.find('/') != std::string_view::npos;
+}
+
+std::string InWindowsDirectory(std::string_view file) {
+    std::string path = GetWindowsDirectory();
+    if (path.empty() || path.back() != '/')
+        path += '/';
+    path += file;
+    return path;
+}
+
+std::string DirectoryOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return path.substr(0, slash);
+}
+
+// A file descriptor that closes itself.
+class Descriptor {
+  public:
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    ~Descriptor() { Close(); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    Descriptor& operator=(Descriptor&& other) noexcept {
+        if (this != &other) {
+            Close();
+            fd_ = std::exchange(other.fd_, -1);
+        }
+        return *this;
+    }
+
+    int Get() const { return fd_; }
+    bool IsOpen() const { return fd_ >= 0; }
+    // Closes now and tells whether the close itself succeeded (it can report a late write
+    // error).
+    bool Close() {
+        if (fd_ < 0)
+            return true;
+        const bool closed = ::close(fd_) == 0;
+        fd_ = -1;
+        return closed;
+    }
+
+  private:
+    int fd_;
+};
+
+// The whole content of an open regular file, with its status in `info`; nothing when it
+// cannot be read.
+std::optional<std::string> ReadAll(int fd, struct stat& info) {
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    std::string content;
+    content.resize(static_cast<size_t>(info.st_size) + 1);
+    size_t used = 0;
+    for (;;) {
+        if (used == content.size())
+            content.resize(content.size() * 2);
+        const ssize_t count = ::read(fd, content.data() + used, content.size() - used);
+        if (count == 0)
+            break;
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            return std::nullopt;
+        }
+        used += static_cast<size_t>(count);
+        // A regular file reads short only at its end; this saves the read that would
+        // return 0, a fifth of the cost of a setting read.
+        if (used < content.size())
+            break;
+    }
+    content.resize(used);
+    return content;
+}
+
+// Opening without blocking keeps a FIFO in place of the file from hanging the caller.
+int OpenForReading(const std::string& path) {
+    return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+}
+
+// The text of a profile file, "" when it does not exist or cannot be read. The name as
+// written is tried first, so the usual read costs one open.
+std::string ReadProfileText(std::string_view file) {
+    const std::string direct = HasDirectory(file) ? std::string(file) : InWindowsDirectory(file);
+    Descriptor fd(OpenForReading(direct));
+    if (!fd.IsOpen() && errno == ENOENT) {
+        if (auto found = FindFileIgnoringCase(direct))
+            fd = Descriptor(OpenForReading(*found));
+    }
+    if (!fd.IsOpen())
+        return {};
+    struct stat info {};
+    return ReadAll(fd.Get(), info).value_or(std::string{});
+}
+
+// Where a write goes: the existing file of that name in any letter case, through a symbolic
+// link to its target, or the name as given.
+std::string WritePath(std::string_view file) {
+    std::string path = ProfilePath(file);
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        std::error_code error;
+        const auto target = std::filesystem::canonical(path, error);
+        if (!error)
+            path = target.string();
+    }
+    return path;
+}
+
+// An exclusive advisory lock on a directory, held for one read-modify-write of a file in it.
+class DirectoryLock {
+  public:
+    explicit DirectoryLock(const std::string& directory)
+        : fd_(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        if (!fd_.IsOpen())
+            return;
+        int result = 0;
+        do {
+            result = ::flock(fd_.Get(), LOCK_EX);
+        } while (result != 0 && errno == EINTR);
+        locked_ = result == 0;
+    }
+    // Closing the descriptor releases the lock.
+
+    bool Locked() const { return locked_; }
+    int Fd() const { return fd_.Get(); }
+
+  private:
+    Descriptor fd_;
+    bool locked_ = false;
+};
+
+struct ExistingFile {
+    bool exists = false;
+    std::string content;
+    struct stat info {};
+};
+
+// The file's current content and owner; nothing when it exists but cannot be read, since a
+// rewrite would then lose what it holds.
+std::optional<ExistingFile> ReadExisting(const std::string& path) {
+    ExistingFile existing;
+    Descriptor fd(OpenForReading(path));
+    if (!fd.IsOpen()) {
+        if (errno == ENOENT)
+            return existing;
+        return std::nullopt;
+    }
+    auto content = ReadAll(fd.Get(), existing.info);
+    if (!content)
+        return std::nullopt;
+    existing.exists = true;
+    existing.content = std::move(*content);
+    return existing;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t count = ::write(fd, bytes.data(), bytes.size());
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<size_t>(count));
+    }
+    return true;
+}
+
+// Creates a new, empty temporary file next to `path`; a new profile file gets the usual
+// permissions through the umask.
+std::optional<std::string> CreateTemporary(const std::string& path, Descriptor& fd) {
+    const std::string directory = DirectoryOf(path);
+    const std::string name = path.substr(path.rfind('/') + 1);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string candidate = directory + "/." + name + "." + std::to_string(::getpid()) + "." +
+                                std::to_string(attempt) + ".tmp";
+        fd = Descriptor(::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (fd.IsOpen())
+            return candidate;
+        if (errno != EEXIST)
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// Writes `content` to a temporary file and renames it over `path`, so that readers see
+// either the old or the new file and a failure leaves the old one as it was.
+bool ReplaceFile(const std::string& path, std::string_view content, const ExistingFile& existing,
+                 int directoryFd) {
+    Descriptor fd;
+    const auto temporary = CreateTemporary(path, fd);
+    if (!temporary)
+        return false;
+    bool written = WriteAll(fd.Get(), content);
+    if (written && existing.exists) {
+        // Ownership can only be kept by a privileged writer; the mode always is.
+        [[maybe_unused]] const int ignored =
+            ::fchown(fd.Get(), existing.info.st_uid, existing.info.st_gid);
+        written = ::fchmod(fd.Get(), existing.info.st_mode & 07777) == 0;
+    }
+    written = written && ::fsync(fd.Get()) == 0;
+    written = fd.Close() && written;
+    if (!written || ::rename(temporary->c_str(), path.c_str()) != 0) {
+        ::unlink(temporary->c_str());
+        return false;
+    }
+    ::fsync(directoryFd);
+    return true;
+}
+
+}  // namespace
+
+std::string ProfilePath(std::string_view file) {
+    const std::string path = HasDirectory(file) ? std::string(file) : InWindowsDirectory(file);
+    return FindFileIgnoringCase(path).value_or(path);
+}
+
+int GetPrivateProfileString(std::string_view section, std::string_view key,
+                            std::string_view defaultValue, char* buffer, int size,
+                            std::string_view file) {
+    if (buffer == nullptr || size <= 0)
+        return 0;
+    const std::string text = ReadProfileText(file);
+    const std::string_view value =
+        profile_text::FindValue(text, section, key).value_or(defaultValue);
+    const size_t count = std::min(value.size(), static_cast<size_t>(size) - 1);
+    std::memcpy(buffer, value.data(), count);
+    buffer[count] = '\0';
+    return static_cast<int>(count);
+}
+
+int WritePrivateProfileString(std::string_view section, std::string_view key,
+                              std::string_view value, std::string_view file) {
+    if (file.empty() || !profile_text::IsWritableEntry(section, key, value))
+        return 0;
+    if (!HasDirectory(file) && !EnsureWindowsDirectory())
+        return 0;
+    const DirectoryLock lock(DirectoryOf(WritePath(file)));
+    if (!lock.Locked())
+        return 0;
+    // Looked up again under the lock: another writer may have created the file meanwhile.
+    const std::string path = WritePath(file);
+    const auto existing = ReadExisting(path);
+    if (!existing)
+        return 0;
+    const std::string updated = profile_text::WithEntry(existing->content, section, key, value);
+    if (existing->exists && updated == existing->content)
+        return 1;
+    return ReplaceFile(path, updated, *existing, lock.Fd()) ? 1 : 0;
+}
+
+}  // namespace kestsss::platform
