@@ -21,6 +21,8 @@ double SecondsSinceMidnight();
 
 // From now on the clock reads `start` and runs on in real time from there. For tests.
 void SetClockForTesting(const LocalDateTime& start);
+// From now on the clock reads `at` and stands still. For tests.
+void FreezeClockForTesting(const LocalDateTime& at);
 // Back to the real clock.
 void ResetClock();
 
