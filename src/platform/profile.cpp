@@ -24,7 +24,11 @@ bool HasDirectory(std::string_view file) {
     return file.find('/') != std::string_view::npos;
 }
 
-std::string InWindowsDirectory(std::string_view file) {
+// The file's path as named, before any lookup: a name without a directory lies in the
+// Windows directory.
+std::string NamedPath(std::string_view file) {
+    if (HasDirectory(file))
+        return std::string(file);
     std::string path = GetWindowsDirectory();
     if (path.empty() || path.back() != '/')
         path += '/';
@@ -109,7 +113,7 @@ int OpenForReading(const std::string& path) {
 // The text of a profile file, "" when it does not exist or cannot be read. The name as
 // written is tried first, so the usual read costs one open.
 std::string ReadProfileText(std::string_view file) {
-    const std::string direct = HasDirectory(file) ? std::string(file) : InWindowsDirectory(file);
+    const std::string direct = NamedPath(file);
     Descriptor fd(OpenForReading(direct));
     if (!fd.IsOpen() && errno == ENOENT) {
         if (auto found = FindFileIgnoringCase(direct))
@@ -240,7 +244,7 @@ bool ReplaceFile(const std::string& path, std::string_view content, const Existi
 }  // namespace
 
 std::string ProfilePath(std::string_view file) {
-    const std::string path = HasDirectory(file) ? std::string(file) : InWindowsDirectory(file);
+    const std::string path = NamedPath(file);
     return FindFileIgnoringCase(path).value_or(path);
 }
 

@@ -6,7 +6,6 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <string>
 
@@ -17,11 +16,6 @@ namespace kestsss {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 std::set<std::string> Tree(const fs::path& directory) {
     std::set<std::string> names;
@@ -62,7 +56,7 @@ TEST_F(ActivityLogTest, CreatesTheWindowsDirectoryForTheDefaultLog) {
     const fs::path nested = windowsDir_.Path() / "new" / "windows";
     setenv("KESTSSS_WINDIR", nested.c_str(), 1);
     WriteLogLine(log_message::SetupStart);
-    EXPECT_EQ(ReadFile(nested / "KSS.LOG"),
+    EXPECT_EQ(windowsDir_.Read("new/windows/KSS.LOG"),
               "03-14-1996 - 09:05:07 - Start Kest's Screen Saver Setup\r\n");
 }
 
@@ -81,7 +75,7 @@ TEST_F(ActivityLogTest, TheLogFileSettingIsCreatedAndAppendedToInOrder) {
     WriteLogLine(log_message::SaverStart);
     WriteLogLine(log_message::InvalidPassword);
     WriteLogLine(log_message::PasswordTimeout);
-    EXPECT_EQ(ReadFile(chosen),
+    EXPECT_EQ(windowsDir_.Read("logs/saver.log"),
               "03-14-1996 - 09:05:07 - Start Kest's Screen Saver\r\n"
               "03-14-1996 - 09:05:07 - Invalid Password Entered\r\n"
               "03-14-1996 - 09:05:07 - Kest's Screen Saver - Password timeout\r\n");

@@ -8,7 +8,6 @@
 
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -35,11 +34,6 @@ std::set<std::string> Entries(const fs::path& directory) {
         names.insert(entry.path().filename().string());
     }
     return names;
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // Every line ending of `text` turned into `lineEnding`.
@@ -230,7 +224,7 @@ TEST_F(ProfileTest, CreatesTheWindowsDirectoryAndTheFile) {
     const fs::path nested = windowsDir_.Path() / "not" / "yet";
     setenv("KESTSSS_WINDIR", nested.c_str(), 1);
     ASSERT_NE(WritePrivateProfileString("Screen Saver.Kest's", "Speed", "5", "control.ini"), 0);
-    EXPECT_EQ(ReadFile(nested / "control.ini"), "[Screen Saver.Kest's]\nSpeed=5\n");
+    EXPECT_EQ(windowsDir_.Read("not/yet/control.ini"), "[Screen Saver.Kest's]\nSpeed=5\n");
     EXPECT_EQ(Read("Screen Saver.Kest's", "Speed"), "5");
 }
 
@@ -251,7 +245,7 @@ TEST_F(ProfileTest, AFileNameWithADirectoryIsUsedAsGiven) {
     fs::create_directory(windowsDir_.Path() / "other");
     const fs::path elsewhere = windowsDir_.Path() / "other" / "elsewhere.ini";
     ASSERT_NE(WritePrivateProfileString("S", "K", "v", elsewhere.string()), 0);
-    EXPECT_EQ(ReadFile(elsewhere), "[S]\nK=v\n");
+    EXPECT_EQ(windowsDir_.Read("other/elsewhere.ini"), "[S]\nK=v\n");
     EXPECT_EQ(Read("S", "K", elsewhere.string()), "v");
     EXPECT_EQ(Read("S", "K", "elsewhere.ini"), "");
 
