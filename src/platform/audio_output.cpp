@@ -1,0 +1,86 @@
+#include "platform/audio_output.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <dlfcn.h>
+
+namespace kestsss::platform {
+namespace {
+
+// Small enough that a sound starts promptly after an edge, large enough not to starve on a
+// busy machine: 1024 frames are about 23 ms.
+constexpr int MixerChunkFrames = 1024;
+constexpr int OutputChannels = 2;
+// Edge sounds play one at a time; the rest leave room for music streamed through the mixer.
+constexpr int MixerChannels = 8;
+
+enum class OutputState { NotTried, Open, Unavailable };
+
+// A failed open is remembered: without a device every attempt would cost time again at
+// every edge event, and a device does not appear in the middle of a run.
+OutputState state = OutputState::NotTried;
+
+// ---- Keeping the terminal quiet ----
+// A missing or odd device is met with silence, never with text on the terminal: SDL logs
+// that a test driver is in use, and ALSA prints its own errors when there is no card.
+
+void DiscardLogMessage(void*, int, SDL_LogPriority, const char*) {}
+
+// ALSA's error hook, as the library declares it.
+using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int error,
+                                  const char* format, ...);
+
+void DiscardAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// SDL loads ALSA itself at run time; loading it here first reaches the same library, whose
+// error hook can then be set without the program linking against it. Without ALSA there is
+// nothing to silence.
+void SilenceAlsa() {
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (alsa == nullptr)
+        return;
+    using SetHandler = int (*)(AlsaErrorHandler);
+    auto setHandler = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
+    if (setHandler != nullptr)
+        setHandler(DiscardAlsaError);
+    // Kept loaded: the hook must stay in place for as long as SDL uses the library.
+}
+
+void SilenceAudioLibraries() {
+    SDL_LogSetOutputFunction(DiscardLogMessage, nullptr);
+    SilenceAlsa();
+}
+
+// ---- Opening ----
+
+bool OpenOutput() {
+    SilenceAudioLibraries();
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return false;
+    if (Mix_OpenAudio(AudioSampleRate, AUDIO_S16SYS, OutputChannels, MixerChunkFrames) != 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    Mix_AllocateChannels(MixerChannels);
+    return true;
+}
+
+}  // namespace
+
+bool EnsureAudioOutput() {
+    if (state == OutputState::NotTried) {
+        state = OpenOutput() ? OutputState::Open : OutputState::Unavailable;
+    }
+    return state == OutputState::Open;
+}
+
+void CloseAudioOutput() {
+    if (state == OutputState::Open) {
+        Mix_CloseAudio();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    // A later use opens the output again, as at the start of the process.
+    state = OutputState::NotTried;
+}
+
+}  // namespace kestsss::platform
