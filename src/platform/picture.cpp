@@ -1,0 +1,167 @@
+#include "platform/picture.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QFile>
+#include <QImageReader>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "platform/file_lookup.h"
+#include "platform/picture_wmf.h"
+
+namespace kestsss::platform {
+namespace {
+
+// Pictures of the old desktop are small; a file this large is none of them, and reading it
+// whole would only cost memory.
+constexpr qint64 kLargestFile = 64 * 1024 * 1024;
+
+constexpr qsizetype kBitmapFileHeaderBytes = 14;
+constexpr qsizetype kIconDirectoryBytes = 6;
+constexpr qsizetype kIconEntryBytes = 16;
+
+// Little-endian reads; callers have checked that the bytes are there.
+uint16_t Word(const QByteArray& data, qsizetype at) {
+    return static_cast<uint16_t>(static_cast<uint8_t>(data[at]) | static_cast<uint8_t>(data[at + 1])
+                                                                      << 8);
+}
+uint32_t DoubleWord(const QByteArray& data, qsizetype at) {
+    return static_cast<uint32_t>(Word(data, at)) | static_cast<uint32_t>(Word(data, at + 2)) << 16;
+}
+
+// The whole of the named file; nothing when there is no such regular file (a directory or a
+// device would fail or block) or it cannot be read.
+std::optional<QByteArray> ReadPictureFile(std::string_view fileName) {
+    if (fileName.empty())
+        return std::nullopt;
+    const std::optional<std::string> path = FindFileIgnoringCase(fileName);
+    if (!path)
+        return std::nullopt;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(*path, error))
+        return std::nullopt;
+    QFile file(QFile::decodeName(QByteArray::fromStdString(*path)));
+    if (file.size() > kLargestFile || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
+bool IsBitmap(const QByteArray& data) {
+    return data.startsWith("BM");
+}
+
+bool IsIcon(const QByteArray& data) {
+    return data.size() >= kIconDirectoryBytes && Word(data, 0) == 0 && Word(data, 2) == 1 &&
+           Word(data, 4) > 0;
+}
+
+// How many bytes a bitmap file needs to hold all its pixels, from its headers: the old
+// core header or any of the later info headers. Nothing when the headers do not fit.
+std::optional<uint64_t> BitmapBytesNeeded(const QByteArray& data) {
+    if (data.size() < kBitmapFileHeaderBytes + 4)
+        return std::nullopt;
+    const uint32_t infoBytes = DoubleWord(data, kBitmapFileHeaderBytes);
+    if (infoBytes != 12 && infoBytes < 40)
+        return std::nullopt;
+    if (uint64_t(data.size()) < kBitmapFileHeaderBytes + uint64_t{infoBytes})
+        return std::nullopt;
+    const qsizetype info = kBitmapFileHeaderBytes;
+    uint64_t width = 0, height = 0, bitsPerPixel = 0, compression = 0, compressedBytes = 0;
+    if (infoBytes == 12) {
+        width = Word(data, info + 4);
+        height = Word(data, info + 6);
+        bitsPerPixel = Word(data, info + 10);
+    } else {
+        width = uint64_t(std::llabs(static_cast<int32_t>(DoubleWord(data, info + 4))));
+        height = uint64_t(std::llabs(static_cast<int32_t>(DoubleWord(data, info + 8))));
+        bitsPerPixel = Word(data, info + 14);
+        compression = DoubleWord(data, info + 16);
+        compressedBytes = DoubleWord(data, info + 20);
+    }
+    // Uncompressed rows (plain or with bit-field masks) are padded to four bytes; compressed
+    // pixels state their own size.
+    const bool uncompressed = compression == 0 || compression == 3 || compression == 6;
+    const uint64_t rowBytes = (width * bitsPerPixel + 31) / 32 * 4;
+    const uint64_t pixelBytes = uncompressed ? rowBytes * height : compressedBytes;
+    const uint64_t pixelsStart =
+        std::max<uint64_t>(DoubleWord(data, 10), kBitmapFileHeaderBytes + uint64_t{infoBytes});
+    return pixelsStart + pixelBytes;
+}
+
+// Bitmaps and device-independent bitmaps alike are "BM" files, read by Qt's BMP reader
+// named outright (Qt's own ".dib" reader expects a bitmap without its file header).
+QImage DecodeBitmap(const QByteArray& data) {
+    const std::optional<uint64_t> needed = BitmapBytesNeeded(data);
+    if (!needed || *needed > uint64_t(data.size()))
+        return {};
+    QImage image;
+    image.loadFromData(data, "BMP");
+    return image;
+}
+
+// A directory entry whose image lies wholly inside the file.
+bool IconEntryIsWhole(const QByteArray& data, int index) {
+    const qsizetype entry = kIconDirectoryBytes + index * kIconEntryBytes;
+    const uint64_t bytes = DoubleWord(data, entry + 8);
+    const uint64_t offset = DoubleWord(data, entry + 12);
+    return bytes > 0 && offset + bytes <= uint64_t(data.size());
+}
+
+qint64 Area(const QImage& image) {
+    return qint64{image.width()} * image.height();
+}
+
+// An icon file holds the same icon in several sizes: the largest one is the picture. A file
+// cut off anywhere is refused as a whole, like a cut-off bitmap.
+QImage DecodeIcon(const QByteArray& data) {
+    const int count = Word(data, 4);
+    if (data.size() < kIconDirectoryBytes + count * kIconEntryBytes)
+        return {};
+    for (int index = 0; index < count; ++index) {
+        if (!IconEntryIsWhole(data, index))
+            return {};
+    }
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "ICO");
+    QImage largest;
+    for (int index = 0; index < count; ++index) {
+        if (!reader.jumpToImage(index))
+            continue;
+        const QImage image = reader.read();
+        if (Area(image) > Area(largest))
+            largest = image;
+    }
+    return largest;
+}
+
+// The kind is told by the content alone: a ".dib" is often an ordinary bitmap, and a picture
+// may carry any suffix.
+QImage DecodePicture(const QByteArray& data) {
+    if (IsBitmap(data))
+        return DecodeBitmap(data);
+    if (IsIcon(data))
+        return DecodeIcon(data);
+    if (IsMetafile(data))
+        return RenderMetafile(data);
+    return {};
+}
+
+}  // namespace
+
+QImage LoadPicture(std::string_view fileName) {
+    const std::optional<QByteArray> data = ReadPictureFile(fileName);
+    if (!data)
+        return {};
+    return DecodePicture(*data);
+}
+
+}  // namespace kestsss::platform
