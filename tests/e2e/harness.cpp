@@ -1,0 +1,106 @@
+#include "e2e/harness.h"
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+namespace kestsss::e2e {
+
+SaverRun::SaverRun(ScreenSize size)
+    : server_(std::make_unique<XServer>(size, scratch_.File("xvfb.log"))) {}
+
+SaverRun::~SaverRun() {
+    if (!::testing::Test::HasFailure()) {
+        return;
+    }
+    scratch_.Keep();
+    server_->Capture().Save(scratch_.File("last-screen.ppm"));
+    std::cerr << "The run's files, its last screen and the program's output are kept in "
+              << scratch_.Path() << "\n";
+    if (saver_) {
+        std::cerr << "The program's stderr:\n" << saver_->ErrorOutput() << "\n";
+    }
+}
+
+SaverProcess& SaverRun::Start(const std::vector<std::string>& arguments, bool display) {
+    SaverEnvironment environment;
+    if (display) {
+        environment.display = server_->DisplayName();
+    }
+    environment.windowsDir = WindowsDir();
+    environment.diskAudioFile = AudioFile();
+    environment.workingDirectory = scratch_.Path();
+    environment.runtimeDir = scratch_.File("runtime");
+    std::filesystem::create_directory(environment.runtimeDir);
+    std::filesystem::permissions(environment.runtimeDir, std::filesystem::perms::owner_all);
+    saver_ = std::make_unique<SaverProcess>(arguments, environment, scratch_.File("saver.out"),
+                                            scratch_.File("saver.err"));
+    return *saver_;
+}
+
+std::optional<TopLevelWindow> SaverRun::SaverWindow() const {
+    for (const TopLevelWindow& window : server_->TopLevelWindows()) {
+        if (window.name == SaverWindowName && window.viewable) {
+            return window;
+        }
+    }
+    return std::nullopt;
+}
+
+bool SaverRun::WaitUntilShown() {
+    return WaitUntil(
+        [this] {
+            const auto window = SaverWindow();
+            return window && window->geometry == server_->Screen();
+        },
+        StartTimeout);
+}
+
+bool SaverRun::WaitUntilRunning() {
+    return WaitUntilShown() && FaceSeenMoving(*this, 30ms, StartTimeout);
+}
+
+Screenshot SaverRun::WaitForScreen(const std::function<bool(const Screenshot&)>& condition,
+                                   std::chrono::milliseconds timeout) {
+    std::optional<Screenshot> last;
+    WaitUntil(
+        [&] {
+            last = server_->Capture();
+            return condition(*last);
+        },
+        timeout);
+    return *last;
+}
+
+std::optional<ExitStatus> SaverRun::EndBy(int signal, std::chrono::milliseconds timeout) {
+    saver_->Signal(signal);
+    return saver_->WaitForExit(timeout);
+}
+
+int MismatchesOutsideFace(const Screenshot& shot, const std::function<Rgb(int, int)>& expected) {
+    const std::optional<Box> strokes = shot.FaceStrokes();
+    const Box face = strokes ? PossiblePictureBox(*strokes, FaceWidth, FaceHeight) : Box{};
+    int mismatches = 0;
+    const Box& area = shot.Area();
+    for (int y = area.top; y < area.Bottom(); ++y) {
+        for (int x = area.left; x < area.Right(); ++x) {
+            mismatches += !face.Contains(x, y) && !(shot.At(x, y) == expected(x, y)) ? 1 : 0;
+        }
+    }
+    return mismatches;
+}
+
+bool FaceSeenMoving(SaverRun& run, std::chrono::milliseconds apart,
+                    std::chrono::milliseconds timeout) {
+    std::optional<Box> before = run.X().Capture().FaceStrokes();
+    return WaitUntil(
+        [&] {
+            const std::optional<Box> now = run.X().Capture().FaceStrokes();
+            const bool moved = before && now && *before != *now;
+            before = now;
+            return moved;
+        },
+        timeout, apart);
+}
+
+}  // namespace kestsss::e2e

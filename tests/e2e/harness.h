@@ -1,0 +1,102 @@
+// What every end-to-end test uses: an X server of its own, the test's own Windows directory
+// and files, the saver program started in them, input through xdotool, and waiting for a
+// condition with a deadline instead of sleeping.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/bitmap_file.h"
+#include "e2e/child_process.h"
+#include "e2e/saver_process.h"
+#include "e2e/scratch_dir.h"
+#include "e2e/screenshot.h"
+#include "e2e/x_server.h"
+#include "e2e/xdotool.h"
+#include "support/disk_audio.h"
+
+namespace kestsss::e2e {
+
+using namespace std::chrono_literals;
+
+inline constexpr char SaverWindowName[] = "Kest's Screen Saver I";
+// The size of the built-in pictures.
+inline constexpr int FaceWidth = 100;
+inline constexpr int FaceHeight = 125;
+// Bounds for waits that only a fault makes long: the start of the program on a busy machine,
+// and its end after a signal.
+inline constexpr auto StartTimeout = 15s;
+inline constexpr auto EndTimeout = 2s;
+
+// Checks `condition` every `interval` until it holds or `timeout` has passed; whether it held.
+inline bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout,
+                      std::chrono::milliseconds interval = 20ms) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(interval);
+    }
+    return true;
+}
+
+// One saver run under test: its X server, its files and, once started, the program. When
+// the test has failed, the run keeps its files and a last screenshot and tells where.
+class SaverRun {
+  public:
+    explicit SaverRun(ScreenSize size = {});
+    ~SaverRun();
+    SaverRun(const SaverRun&) = delete;
+    SaverRun& operator=(const SaverRun&) = delete;
+
+    XServer& X() { return *server_; }
+    ScratchDir& Scratch() { return scratch_; }
+    std::filesystem::path WindowsDir() const { return scratch_.WindowsDir(); }
+    std::filesystem::path DefaultLogFile() const { return WindowsDir() / DefaultLogName; }
+    std::filesystem::path AudioFile() const { return scratch_.File("audio.raw"); }
+    Xdotool Input() const { return Xdotool(server_->DisplayName()); }
+
+    void Write(const Settings& settings) const { WriteSettings(WindowsDir(), settings); }
+
+    // Starts the program on this run's display; `display` false leaves DISPLAY unset.
+    SaverProcess& Start(const std::vector<std::string>& arguments = {"/s"}, bool display = true);
+    SaverProcess& Saver() { return *saver_; }
+
+    // The saver's window, if it is on the screen.
+    std::optional<TopLevelWindow> SaverWindow() const;
+    // Waits until the saver's window is mapped over the whole screen.
+    bool WaitUntilShown();
+    // Waits until the window is shown and the built-in face moves: the start is over and
+    // the program handles its events, signals included.
+    bool WaitUntilRunning();
+    // Waits until a screenshot satisfies `condition`; the last screenshot taken either way.
+    Screenshot WaitForScreen(const std::function<bool(const Screenshot&)>& condition,
+                             std::chrono::milliseconds timeout);
+    // Sends `signal` and waits for the end; nothing when the program is still running then.
+    std::optional<ExitStatus> EndBy(int signal, std::chrono::milliseconds timeout = EndTimeout);
+
+    test::DiskAudio Audio() const { return test::MeasureDiskAudio(AudioFile()); }
+
+  private:
+    ScratchDir scratch_;
+    std::unique_ptr<XServer> server_;
+    std::unique_ptr<SaverProcess> saver_;
+};
+
+// The pixels of `shot` outside every place the face's picture can stand whose colour is not
+// `expected(x, y)`.
+int MismatchesOutsideFace(const Screenshot& shot, const std::function<Rgb(int, int)>& expected);
+
+// The face's stroke box in two screenshots taken `apart` from each other, until they differ:
+// whether the face was seen moving within `timeout`.
+bool FaceSeenMoving(SaverRun& run, std::chrono::milliseconds apart,
+                    std::chrono::milliseconds timeout);
+
+}  // namespace kestsss::e2e

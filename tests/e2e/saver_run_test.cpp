@@ -1,0 +1,185 @@
+// A saver run from its start to its end by a signal: the window over the whole screen, the
+// pointer and the desktop's own screen saver taken and given back, the face on the move.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include "e2e/harness.h"
+
+namespace kestsss::e2e {
+namespace {
+
+// Where the first-run notice's red text stands.
+constexpr Box FirstRunNoticeArea{8, 8, 353, 41};
+constexpr int DesktopTimeout = 300;
+
+// Red pixels of the notice's area, less those of the face (its brows and tongue are red).
+int RedTextPixels(const Screenshot& shot) {
+    const std::optional<Box> strokes = shot.FaceStrokes();
+    const Box face = strokes ? PossiblePictureBox(*strokes, FaceWidth, FaceHeight) : Box{};
+    int count = 0;
+    for (int y = FirstRunNoticeArea.top; y < FirstRunNoticeArea.Bottom(); ++y) {
+        for (int x = FirstRunNoticeArea.left; x < FirstRunNoticeArea.Right(); ++x) {
+            if (face.Contains(x, y)) {
+                continue;
+            }
+            const Rgb pixel = shot.At(x, y);
+            // Smoothed glyph edges blend red into the black ground.
+            count += pixel.r > 128 && pixel.g < 64 && pixel.b < 64 ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+class SaverRunOnScreen : public ::testing::TestWithParam<ScreenSize> {};
+
+TEST_P(SaverRunOnScreen, TakesTheWholeScreenAndGivesTheDesktopBack) {
+    SaverRun run(GetParam());
+    run.X().SetScreenSaverTimeout(DesktopTimeout);
+    run.Start();
+    ASSERT_TRUE(run.WaitUntilShown()) << "no full-screen saver window";
+
+    EXPECT_TRUE(WaitUntil([&] { return run.X().PointerBlank(); }, 3s)) << "pointer not hidden";
+    EXPECT_EQ(run.X().ScreenSaverTimeout(), 0);
+    // The window grabs the keyboard and the pointer once it is mapped; this client's own
+    // attempts are refused from then on.
+    EXPECT_TRUE(WaitUntil(
+        [&] { return run.X().KeyboardGrabbedElsewhere() && run.X().PointerGrabbedElsewhere(); },
+        3s));
+
+    const Screenshot shot = run.WaitForScreen(
+        [](const Screenshot& s) { return RedTextPixels(s) > 0 && s.ShowsAllFaceColours(); }, 5s);
+    EXPECT_GT(RedTextPixels(shot), 100) << "no first-run notice at (8, 8)";
+    EXPECT_TRUE(shot.ShowsAllFaceColours()) << "the built-in face is not on the screen";
+    EXPECT_TRUE(FaceSeenMoving(run, 300ms, 3s)) << "the face does not move";
+
+    const auto status = run.EndBy(SIGTERM);
+    ASSERT_TRUE(status) << "still running " << EndTimeout.count() << " s after SIGTERM";
+    EXPECT_TRUE(status->exited && status->code == 0) << Describe(*status);
+    EXPECT_EQ(run.X().ScreenSaverTimeout(), DesktopTimeout);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SaverRunOnScreen,
+                         ::testing::Values(ScreenSize{640, 480}, ScreenSize{1024, 768}),
+                         [](const auto& testCase) {
+                             return std::to_string(testCase.param.width) + "x" +
+                                    std::to_string(testCase.param.height);
+                         });
+
+class SaverRunEndedBySignal : public ::testing::TestWithParam<int> {};
+
+TEST_P(SaverRunEndedBySignal, EndsLikeInputWould) {
+    SaverRun run;
+    run.X().SetScreenSaverTimeout(DesktopTimeout);
+    run.Write({{"Speed", "5"}, {"Keep Log", "True"}});
+    run.Start();
+    ASSERT_TRUE(run.WaitUntilRunning());
+    ASSERT_EQ(run.X().ScreenSaverTimeout(), 0);
+
+    const auto status = run.EndBy(GetParam());
+    ASSERT_TRUE(status) << "still running after " << strsignal(GetParam());
+    EXPECT_TRUE(status->exited && status->code == 0) << Describe(*status);
+    EXPECT_EQ(run.X().ScreenSaverTimeout(), DesktopTimeout);
+    EXPECT_NE(ReadWholeFile(run.DefaultLogFile()).value_or("").find("Exit Kest's Screen Saver"),
+              std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SaverRunEndedBySignal, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const auto& testCase) {
+                             return std::string(sigabbrev_np(testCase.param));
+                         });
+
+// A session may end the saver the moment it has started it: from the moment the desktop's
+// screen saver is off, a signal must still give it back.
+class SaverRunSignalledAtStart : public ::testing::TestWithParam<int> {};
+
+TEST_P(SaverRunSignalledAtStart, GivesTheDesktopBackAnyway) {
+    SaverRun run;
+    run.X().SetScreenSaverTimeout(DesktopTimeout);
+    run.Start();
+    ASSERT_TRUE(WaitUntil([&] { return run.X().ScreenSaverTimeout() == 0; }, StartTimeout, 1ms));
+
+    const auto status = run.EndBy(GetParam());
+    ASSERT_TRUE(status) << "still running " << EndTimeout.count() << " s after "
+                        << strsignal(GetParam());
+    EXPECT_TRUE(status->exited && status->code == 0) << Describe(*status);
+    EXPECT_EQ(run.X().ScreenSaverTimeout(), DesktopTimeout);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SaverRunSignalledAtStart,
+                         ::testing::Values(SIGTERM, SIGINT, SIGHUP), [](const auto& testCase) {
+                             return std::string(sigabbrev_np(testCase.param));
+                         });
+
+TEST(SaverRunDesktopSaver, IsSwitchedOnAfterTheRunEvenWhenItWasOff) {
+    SaverRun run;
+    run.X().SetScreenSaverTimeout(0);
+    run.Start();
+    ASSERT_TRUE(run.WaitUntilRunning());
+    const auto status = run.EndBy(SIGTERM);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(status->exited && status->code == 0) << Describe(*status);
+    EXPECT_EQ(run.X().ScreenSaverTimeout(), 600) << "the X server's default timeout";
+}
+
+TEST(SaverRunFirstRunNotice, IsHiddenOnceASpeedIsSaved) {
+    SaverRun run;
+    run.Write({{"Speed", "0"}});
+    run.Start();
+    ASSERT_TRUE(run.WaitUntilShown());
+    // The face appears once the window has been painted; the notice would be painted with it.
+    const Screenshot shot =
+        run.WaitForScreen([](const Screenshot& s) { return s.ShowsAllFaceColours(); }, 5s);
+    ASSERT_TRUE(shot.ShowsAllFaceColours());
+    EXPECT_EQ(RedTextPixels(shot), 0);
+    // "0" still moves at the default speed.
+    EXPECT_TRUE(FaceSeenMoving(run, 300ms, 3s));
+}
+
+TEST(SaverRunWithoutDisplay, SaysSoInOneLineAndFails) {
+    SaverRun run;
+    SaverProcess& saver = run.Start({"/s"}, false);
+    const auto status = saver.WaitForExit(5s);
+    ASSERT_TRUE(status) << "still running without a display";
+    EXPECT_TRUE(status->exited) << Describe(*status);
+    EXPECT_NE(status->code, 0);
+    const std::string errors = saver.ErrorOutput();
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    EXPECT_TRUE(!errors.empty() && errors.back() == '\n') << errors;
+}
+
+// Arguments outside the switch table: nothing opens, nothing is logged, the desktop's screen
+// saver is left alone.
+class SaverRunUnknownSwitch : public ::testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(SaverRunUnknownSwitch, OpensNothingAndEndsAtOnce) {
+    SaverRun run;
+    run.X().SetScreenSaverTimeout(DesktopTimeout);
+    run.Write({{"Keep Log", "True"}});
+    run.X().WatchNewWindows();
+    SaverProcess& saver = run.Start(GetParam());
+    const auto status = saver.WaitForExit(2s);
+    ASSERT_TRUE(status) << "still running";
+    EXPECT_TRUE(status->exited && status->code == 0) << Describe(*status);
+    EXPECT_EQ(run.X().NewWindowsSinceWatch(), 0) << "a window was created";
+    EXPECT_FALSE(std::filesystem::exists(run.DefaultLogFile()));
+    EXPECT_EQ(run.X().ScreenSaverTimeout(), DesktopTimeout);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Switches, SaverRunUnknownSwitch,
+    ::testing::Values(std::vector<std::string>{"/x"}, std::vector<std::string>{"/s", "extra"},
+                      std::vector<std::string>{"/s extra"}, std::vector<std::string>{"/c", "/s"},
+                      std::vector<std::string>{"/ s"}, std::vector<std::string>{"--s"}),
+    [](const auto& testCase) {
+        std::string name;
+        for (const std::string& argument : testCase.param) {
+            for (const char c : argument) {
+                name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+            }
+            name += "_";
+        }
+        return name + std::to_string(testCase.index);
+    });
+
+}  // namespace
+}  // namespace kestsss::e2e

@@ -1,0 +1,247 @@
+#include "e2e/x_server.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
+
+namespace kestsss::e2e {
+namespace {
+
+constexpr int ServerStartMilliseconds = 10000;
+constexpr auto ServerStopTimeout = std::chrono::seconds(5);
+
+// A window may go between listing it and asking for its attributes; Xlib's default handler
+// would end the test program for that.
+int IgnoreXError(Display*, XErrorEvent*) {
+    return 0;
+}
+
+// Reads the display number that Xvfb writes to its -displayfd descriptor once it listens.
+std::string ReadDisplayNumber(int descriptor) {
+    std::string number;
+    pollfd waiting{descriptor, POLLIN, 0};
+    while (number.find('\n') == std::string::npos &&
+           poll(&waiting, 1, ServerStartMilliseconds) > 0) {
+        char buffer[16];
+        const ssize_t got = read(descriptor, buffer, sizeof buffer);
+        if (got <= 0) {
+            break;
+        }
+        number.append(buffer, static_cast<std::size_t>(got));
+    }
+    if (number.find('\n') == std::string::npos) {
+        throw std::runtime_error("Xvfb did not report a display number");
+    }
+    return number.substr(0, number.find('\n'));
+}
+
+int MaskShift(unsigned long mask) {
+    int shift = 0;
+    while (mask != 0 && (mask & 1) == 0) {
+        mask >>= 1;
+        ++shift;
+    }
+    return shift;
+}
+
+std::uint8_t Channel(unsigned long pixel, unsigned long mask) {
+    return static_cast<std::uint8_t>((pixel & mask) >> MaskShift(mask));
+}
+
+bool GrabbedElsewhere(int result) {
+    return result == AlreadyGrabbed || result == GrabFrozen;
+}
+
+}  // namespace
+
+XServer::XServer(ScreenSize size, const std::filesystem::path& logFile) : size_(size) {
+    int numberPipe[2];
+    if (pipe2(numberPipe, O_CLOEXEC) != 0) {
+        throw std::runtime_error("pipe failed");
+    }
+    const std::string screen =
+        std::to_string(size.width) + "x" + std::to_string(size.height) + "x24";
+    // -noreset keeps the server's settings (the screen-saver timeout) when its last client
+    // goes, as a desktop's server does.
+    ChildOptions options;
+    options.arguments = {"Xvfb", "-displayfd", "3", "-noreset", "-nolisten",
+                         "tcp",  "-screen",    "0", screen};
+    options.environment = InheritedEnvironment({});
+    options.outputFile = logFile;
+    options.passedDescriptor = numberPipe[1];
+    server_ = std::make_unique<ChildProcess>(options);
+    close(numberPipe[1]);
+    const std::string number = ReadDisplayNumber(numberPipe[0]);
+    close(numberPipe[0]);
+    displayName_ = ":" + number;
+    XSetErrorHandler(IgnoreXError);
+    display_ = XOpenDisplay(displayName_.c_str());
+    if (display_ == nullptr) {
+        throw std::runtime_error("cannot open display " + displayName_);
+    }
+}
+
+XServer::~XServer() {
+    if (display_ != nullptr) {
+        XCloseDisplay(display_);
+    }
+    server_->Signal(SIGTERM);
+    server_->WaitForExit(ServerStopTimeout);
+}
+
+Screenshot XServer::Capture(const Box& area) const {
+    XImage* image = XGetImage(display_, DefaultRootWindow(display_), area.left, area.top,
+                              static_cast<unsigned>(area.width), static_cast<unsigned>(area.height),
+                              AllPlanes, ZPixmap);
+    if (image == nullptr) {
+        throw std::runtime_error("XGetImage failed");
+    }
+    std::vector<Rgb> pixels;
+    pixels.reserve(static_cast<std::size_t>(area.width * area.height));
+    for (int y = 0; y < area.height; ++y) {
+        for (int x = 0; x < area.width; ++x) {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            pixels.push_back({Channel(pixel, image->red_mask), Channel(pixel, image->green_mask),
+                              Channel(pixel, image->blue_mask)});
+        }
+    }
+    XDestroyImage(image);
+    return Screenshot(area, std::move(pixels));
+}
+
+int XServer::ScreenSaverTimeout() const {
+    int timeout = 0;
+    int interval = 0;
+    int blanking = 0;
+    int exposures = 0;
+    XGetScreenSaver(display_, &timeout, &interval, &blanking, &exposures);
+    return timeout;
+}
+
+void XServer::SetScreenSaverTimeout(int seconds) const {
+    int timeout = 0;
+    int interval = 0;
+    int blanking = 0;
+    int exposures = 0;
+    XGetScreenSaver(display_, &timeout, &interval, &blanking, &exposures);
+    XSetScreenSaver(display_, seconds, interval, blanking, exposures);
+    XSync(display_, False);
+}
+
+bool XServer::PointerBlank() const {
+    int eventBase = 0;
+    int errorBase = 0;
+    if (!XFixesQueryExtension(display_, &eventBase, &errorBase)) {
+        throw std::runtime_error("the X server has no XFIXES");
+    }
+    XFixesCursorImage* cursor = XFixesGetCursorImage(display_);
+    if (cursor == nullptr) {
+        return false;
+    }
+    bool blank = true;
+    const std::size_t count = static_cast<std::size_t>(cursor->width) * cursor->height;
+    for (std::size_t i = 0; i < count; ++i) {
+        // Each pixel is 32-bit ARGB, whatever the width of the array's elements.
+        blank = blank && ((cursor->pixels[i] >> 24) & 0xFF) == 0;
+    }
+    XFree(cursor);
+    return blank;
+}
+
+bool XServer::KeyboardGrabbedElsewhere() const {
+    const int result = XGrabKeyboard(display_, DefaultRootWindow(display_), False, GrabModeAsync,
+                                     GrabModeAsync, CurrentTime);
+    if (result == GrabSuccess) {
+        XUngrabKeyboard(display_, CurrentTime);
+        XSync(display_, False);
+    }
+    return GrabbedElsewhere(result);
+}
+
+bool XServer::PointerGrabbedElsewhere() const {
+    const int result = XGrabPointer(display_, DefaultRootWindow(display_), False, 0, GrabModeAsync,
+                                    GrabModeAsync, None, None, CurrentTime);
+    if (result == GrabSuccess) {
+        XUngrabPointer(display_, CurrentTime);
+        XSync(display_, False);
+    }
+    return GrabbedElsewhere(result);
+}
+
+bool XServer::SetMonitors(const std::vector<Box>& monitors) const {
+    for (std::size_t i = 0; i < monitors.size(); ++i) {
+        const Box& m = monitors[i];
+        // RandR wants a physical size too: about 96 dots per inch.
+        const std::string geometry = std::to_string(m.width) + "/" + std::to_string(m.width / 4) +
+                                     "x" + std::to_string(m.height) + "/" +
+                                     std::to_string(m.height / 4) + "+" + std::to_string(m.left) +
+                                     "+" + std::to_string(m.top);
+        ChildOptions options;
+        // Xvfb's one output, "screen", goes to the first monitor; the others have none.
+        options.arguments = {"xrandr", "--setmonitor", "kestsss-" + std::to_string(i), geometry,
+                             i == 0 ? "screen" : "none"};
+        options.environment = InheritedEnvironment({"DISPLAY"});
+        options.environment.push_back("DISPLAY=" + displayName_);
+        const auto status = RunToEnd(options, std::chrono::seconds(10));
+        if (!status || !status->exited || status->code != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::vector<TopLevelWindow> XServer::TopLevelWindows() const {
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    std::vector<TopLevelWindow> windows;
+    if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count) == 0) {
+        return windows;
+    }
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(display_, children[i], &attributes) == 0) {
+            continue;
+        }
+        TopLevelWindow window;
+        window.id = children[i];
+        window.geometry = {attributes.x, attributes.y, attributes.width, attributes.height};
+        window.viewable = attributes.map_state == IsViewable;
+        char* name = nullptr;
+        if (XFetchName(display_, children[i], &name) != 0 && name != nullptr) {
+            window.name = name;
+            XFree(name);
+        }
+        windows.push_back(window);
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+    return windows;
+}
+
+void XServer::WatchNewWindows() const {
+    XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
+    XSync(display_, False);
+    newWindows_ = 0;
+}
+
+int XServer::NewWindowsSinceWatch() const {
+    XSync(display_, False);
+    while (XPending(display_) > 0) {
+        XEvent event;
+        XNextEvent(display_, &event);
+        newWindows_ += event.type == CreateNotify ? 1 : 0;
+    }
+    return newWindows_;
+}
+
+}  // namespace kestsss::e2e

@@ -1,0 +1,74 @@
+// An X server of the test's own (Xvfb on a display number it picks itself), and what the
+// tests ask it: screenshots, the screen saver's timeout, the pointer's image, grabs and the
+// top-level windows.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "e2e/child_process.h"
+#include "e2e/screenshot.h"
+
+typedef struct _XDisplay Display;
+
+namespace kestsss::e2e {
+
+struct ScreenSize {
+    int width = 640;
+    int height = 480;
+};
+
+struct TopLevelWindow {
+    unsigned long id = 0;
+    std::string name;  // WM_NAME, "" when it has none
+    Box geometry;
+    bool viewable = false;
+};
+
+class XServer {
+  public:
+    // Starts Xvfb with one screen of `size` at 24 bits; its own output goes to `logFile`.
+    XServer(ScreenSize size, const std::filesystem::path& logFile);
+    ~XServer();
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+
+    const std::string& DisplayName() const { return displayName_; }  // ":N"
+    Display* Connection() const { return display_; }
+    ScreenSize Size() const { return size_; }
+    Box Screen() const { return Box{0, 0, size_.width, size_.height}; }
+    pid_t Pid() const { return server_->Pid(); }
+
+    Screenshot Capture() const { return Capture(Screen()); }
+    Screenshot Capture(const Box& area) const;
+
+    int ScreenSaverTimeout() const;
+    void SetScreenSaverTimeout(int seconds) const;
+
+    // Whether the pointer's current image has no visible pixel.
+    bool PointerBlank() const;
+    // Whether another client holds the keyboard (pointer) grab: this client's own grab is
+    // refused as already grabbed.
+    bool KeyboardGrabbedElsewhere() const;
+    bool PointerGrabbedElsewhere() const;
+
+    // Splits the screen into RandR monitors of these areas, the first one primary; whether
+    // xrandr did it.
+    bool SetMonitors(const std::vector<Box>& monitors) const;
+
+    std::vector<TopLevelWindow> TopLevelWindows() const;
+    // Starts counting windows created as children of the root window from now on.
+    void WatchNewWindows() const;
+    int NewWindowsSinceWatch() const;
+
+  private:
+    ScreenSize size_;
+    std::unique_ptr<ChildProcess> server_;
+    std::string displayName_;
+    Display* display_ = nullptr;
+    mutable int newWindows_ = 0;
+};
+
+}  // namespace kestsss::e2e
