@@ -29,6 +29,10 @@ constexpr std::array SwitchTable{
 };
 
 void StartSaver(bool logging) {
+    // An idle locker or a session ending the run by a signal gets the desktop back as
+    // completely as input would; a signal that comes while the run is being prepared is
+    // handled as soon as the run is ready.
+    platform::OnTerminationSignal([] { EndSaverRun(); });
     if (logging) {
         WriteLogLine(log_message::SaverStart);
     }
@@ -38,9 +42,6 @@ void StartSaver(bool logging) {
     saver->PrepareSaverRun();
     platform::SetWindowPos(*saver, platform::HWND_TOPMOST, 0, 0, 0, 0,
                            platform::SWP_NOMOVE | platform::SWP_NOSIZE);
-    // An idle locker or a session ending the run by a signal gets the desktop back as
-    // completely as input would.
-    platform::OnTerminationSignal([] { EndSaverRun(); });
     QCoreApplication::processEvents();
 }
 
