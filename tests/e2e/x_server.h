@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,10 @@ struct ScreenSize {
     int width = 640;
     int height = 480;
 };
+
+inline void PrintTo(const ScreenSize& size, std::ostream* out) {
+    *out << size.width << "x" << size.height;
+}
 
 struct TopLevelWindow {
     unsigned long id = 0;
