@@ -45,14 +45,16 @@ void SaverWindow::MeasureWindow() {
 }
 
 void SaverWindow::paintEvent(QPaintEvent* event) {
-    QPainter painter(this);
-    TilePattern(painter, event->rect());
+    TilePattern(event->rect());
 }
 
-void SaverWindow::TilePattern(QPainter& painter, const QRect& area) {
+void SaverWindow::TilePattern(const QRect& area) {
+    // The background colour has filled the area already; only the pattern needs a painter,
+    // and opening one costs more than the rest of a step.
     if (!state_.PatternMode) {
         return;
     }
+    QPainter painter(this);
     PaintTiles(
         painter,
         {patternTile_->Picture(), tileWidth_, tileHeight_, windowWidthPixels_, windowHeightPixels_},

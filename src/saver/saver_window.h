@@ -58,8 +58,20 @@ class SaverWindow : public QWidget, private Stage {
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Input (saver_window_input.cpp): the window and its moving picture end the run or open
+    // the password prompt through the input watch.
+    void showEvent(QShowEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    void ReactToMouseButton();
+    void ReactToKey(const QKeyEvent& event);
+    void ReactWhileEnabled(std::string_view setting);
+
     // Stage: the moving picture's place and size.
     int Left() const override;
     int Top() const override;
@@ -68,7 +80,7 @@ class SaverWindow : public QWidget, private Stage {
     void MovePicture(int left, int top) override;
 
     void MeasureWindow();
-    void TilePattern(QPainter& painter, const QRect& area);
+    void TilePattern(const QRect& area);
     void SetBackgroundColour(QColor colour);
     void SetUpBackground();
     void CoverOtherScreens();
