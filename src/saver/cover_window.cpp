@@ -1,9 +1,15 @@
 #include "saver/cover_window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
+#include <algorithm>
+
+#include "saver/saver_window.h"
 
 namespace kestsss {
 
@@ -22,6 +28,7 @@ CoverWindow::CoverWindow(QScreen& screen, QColor colour, const Tiling* tiling)
     }
     setScreen(&screen);
     setGeometry(screen.geometry());
+    setMouseTracking(true);
 }
 
 void CoverWindow::paintEvent(QPaintEvent* event) {
@@ -33,6 +40,44 @@ void CoverWindow::paintEvent(QPaintEvent* event) {
 
 void CoverWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
+}
+
+void CoverWindow::mousePressEvent(QMouseEvent* event) {
+    PassOnMouseEvent(*event);
+}
+
+void CoverWindow::mouseMoveEvent(QMouseEvent* event) {
+    PassOnMouseEvent(*event);
+}
+
+void CoverWindow::keyPressEvent(QKeyEvent* event) {
+    if (QWidget* saver = OwningSaverWindow()) {
+        QCoreApplication::sendEvent(saver, event);
+    }
+}
+
+QWidget* CoverWindow::OwningSaverWindow() const {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* saver = dynamic_cast<SaverWindow*>(window);
+        if (saver != nullptr &&
+            std::any_of(saver->coverWindows_.begin(), saver->coverWindows_.end(),
+                        [this](const auto& cover) { return cover.get() == this; })) {
+            return saver;
+        }
+    }
+    return nullptr;
+}
+
+void CoverWindow::PassOnMouseEvent(const QMouseEvent& event) {
+    QWidget* saver = OwningSaverWindow();
+    if (saver == nullptr) {
+        return;
+    }
+    // A disabled saver window drops the event, as it drops its own input.
+    QMouseEvent passedOn(event.type(), saver->mapFromGlobal(event.globalPosition()),
+                         event.globalPosition(), event.button(), event.buttons(), event.modifiers(),
+                         event.pointingDevice());
+    QCoreApplication::sendEvent(saver, &passedOn);
 }
 
 }  // namespace kestsss

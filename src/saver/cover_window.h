@@ -1,11 +1,14 @@
 // A plain window of the run's background over a screen other than the primary one, so that
-// nothing of the desktop shows there while the picture moves on the primary screen.
+// nothing of the desktop shows there while the picture moves on the primary screen. Its input
+// counts as input on the saver window that it belongs to.
 #pragma once
 
 #include <QWidget>
 
 #include "saver/background.h"
 
+class QKeyEvent;
+class QMouseEvent;
 class QScreen;
 
 namespace kestsss {
@@ -17,8 +20,15 @@ class CoverWindow : public QWidget {
   protected:
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
+    QWidget* OwningSaverWindow() const;
+    // Sends the event to the saver window, positions taken there from the same screen point.
+    void PassOnMouseEvent(const QMouseEvent& event);
+
     bool tiled_;
     Tiling tiling_;
 };

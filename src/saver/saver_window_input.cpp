@@ -1,0 +1,85 @@
+// The input handlers of the saver window and of its moving picture. Which of them has the
+// keyboard focus does not matter: both react alike. Input on the cover windows of other
+// screens arrives here too (cover_window.cpp).
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include "saver/saver_window.h"
+#include "settings/settings.h"
+#include "unlock/input_watch.h"
+
+namespace kestsss {
+
+void SaverWindow::showEvent(QShowEvent* event) {
+    // Pointer movement is watched without a button held, over the window but not over the
+    // moving picture, which has no movement handler.
+    setMouseTracking(true);
+    movingPicture_->installEventFilter(this);
+    QWidget::showEvent(event);
+}
+
+void SaverWindow::mousePressEvent(QMouseEvent* /*event*/) {
+    ReactToMouseButton();
+}
+
+void SaverWindow::keyPressEvent(QKeyEvent* event) {
+    ReactToKey(*event);
+}
+
+void SaverWindow::mouseMoveEvent(QMouseEvent* event) {
+    if (isEnabled()) {
+        ReactToPointerMove(*this, event->position().x(), event->position().y());
+    }
+}
+
+bool SaverWindow::focusNextPrevChild(bool /*next*/) {
+    // No focus chain: Tab and Shift+Tab are keys like any other.
+    return false;
+}
+
+bool SaverWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != movingPicture_) {
+        return QWidget::eventFilter(watched, event);
+    }
+    switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            ReactToMouseButton();
+            return true;
+        case QEvent::KeyPress:
+            ReactToKey(static_cast<const QKeyEvent&>(*event));
+            return true;
+        case QEvent::MouseMove:
+            // Not passed on to the window either.
+            return true;
+        default:
+            return false;
+    }
+}
+
+// One press of a button is the button going down and a click. The first reaction already
+// ends the run or opens the prompt; the prompt disables this window, so the click then
+// finds it disabled and opens no second prompt.
+void SaverWindow::ReactToMouseButton() {
+    ReactWhileEnabled(key::IgnoreMouse);  // mouse button going down
+    ReactWhileEnabled(key::IgnoreMouse);  // click
+}
+
+// Key combinations that the keyboard grab brings here (Ctrl+Alt+Del, Alt+F4, Alt+Tab) are
+// keys like any other.
+void SaverWindow::ReactToKey(const QKeyEvent& event) {
+    ReactWhileEnabled(key::IgnoreKeyboard);  // key going down
+    if (!event.text().isEmpty()) {
+        ReactWhileEnabled(key::IgnoreKeyboard);  // key press (a character)
+    }
+}
+
+// A disabled window takes no input; the moving picture's events reach this window through
+// its event filter, which Qt runs even while the window is disabled.
+void SaverWindow::ReactWhileEnabled(std::string_view setting) {
+    if (isEnabled()) {
+        ReactToInput(*this, setting);
+    }
+}
+
+}  // namespace kestsss

@@ -1,0 +1,97 @@
+#include "unlock/input_watch.h"
+
+#include <algorithm>
+#include <string>
+
+#include "app/end_run.h"
+#include "settings/settings.h"
+#include "unlock/password_prompt.h"
+
+namespace kestsss {
+namespace {
+
+// "PWProtected": "0" or "" end the run without a password; only "1" lets pointer movement
+// ask for it; any other text asks for it on clicks and keys alone.
+constexpr std::string_view PasswordOff = "0";
+constexpr std::string_view PasswordOn = "1";
+
+bool EndsWithoutPassword(std::string_view protection) {
+    return protection == PasswordOff || protection.empty();
+}
+
+std::int16_t WholePixels(double coordinate) {
+    return static_cast<std::int16_t>(std::clamp(RoundHalfEven(coordinate), -32768.0, 32767.0));
+}
+
+}  // namespace
+
+InputWatchState& InputWatch() {
+    static InputWatchState state;
+    return state;
+}
+
+double SensitivityThreshold(std::string_view text) {
+    const double s = LeadingNumber(text);
+    if (s < SensitivityLowest || s > SensitivityHighest) {
+        return SensitivityLowest;
+    }
+    return s;
+}
+
+void ReactToInput(QWidget& saverWindow, std::string_view setting) {
+    if (ReadSetting(setting) == FlagOn) {
+        return;
+    }
+    const std::string protection = ReadSetting(key::PWProtected);
+    if (EndsWithoutPassword(protection)) {
+        EndSaverRun();
+    }
+    OpenPasswordPrompt(saverWindow);
+}
+
+void ReactToPointerMove(QWidget& saverWindow, double x, double y) {
+    if (ReadSetting(key::IgnoreMouse) == FlagOn) {
+        return;
+    }
+    const double s = SensitivityThreshold(ReadSetting(key::Sensitivity));
+
+    InputWatchState& watch = InputWatch();
+    ++watch.PointerMoveCount;
+    if (watch.PointerMoveCount > MoveCountCap) {
+        watch.PointerMoveCount = MoveCountRestart;
+    }
+
+    if (watch.ReferenceX == 0 && watch.ReferenceY == 0) {
+        watch.ReferenceX = WholePixels(x);
+        watch.ReferenceY = WholePixels(y);
+        return;
+    }
+
+    // Moved means more than S away in either direction, strictly.
+    const bool moved = watch.ReferenceX < x - s || watch.ReferenceX > x + s ||
+                       watch.ReferenceY < y - s || watch.ReferenceY > y + s;
+    if (moved) {
+        const std::string protection = ReadSetting(key::PWProtected);
+        if (EndsWithoutPassword(protection)) {
+            EndSaverRun();
+        }
+        // Otherwise the reference stays, and the next event is measured against it too.
+        if (protection == PasswordOn && watch.PointerMoveCount > MovesBeforePrompt) {
+            OpenPasswordPrompt(saverWindow);
+        }
+    } else {
+        watch.ReferenceX = 0;
+        watch.ReferenceY = 0;
+    }
+}
+
+void OpenPasswordPrompt(QWidget& saverWindow) {
+    // The prompt deletes itself when it closes; a correct password ends the program with it
+    // still open.
+    auto* prompt = new PasswordPrompt(saverWindow);
+    prompt->PreparePrompt();
+    prompt->show();
+    prompt->activateWindow();
+}
+
+}  // namespace kestsss

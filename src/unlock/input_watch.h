@@ -1,0 +1,50 @@
+// The input watch: decides for every click, key and pointer movement that reaches the saver
+// window whether it is ignored, ends the run or opens the password prompt. Every setting it
+// needs is read afresh at each event.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+class QWidget;
+
+namespace kestsss {
+
+// What the watch keeps between pointer-movement events. (0, 0) as the reference point means
+// there is none: the next movement event records one instead of being compared.
+struct InputWatchState {
+    std::int16_t PointerMoveCount = 0;  // movement events handled since start or the last prompt
+    std::int16_t ReferenceX = 0;        // saver-window pixels
+    std::int16_t ReferenceY = 0;
+};
+
+// The one instance, living for the whole program; 0 at its start.
+InputWatchState& InputWatch();
+
+// When the counter goes above the cap it starts again at MoveCountRestart, not at 0 or 1, so
+// that movement keeps opening the prompt in long runs.
+inline constexpr std::int16_t MoveCountCap = 100;
+inline constexpr std::int16_t MoveCountRestart = 5;
+// Movement opens the prompt only once more events than this have been counted.
+inline constexpr std::int16_t MovesBeforePrompt = 2;
+// The range of the movement threshold; a setting outside it counts as the lowest.
+inline constexpr double SensitivityLowest = 1;
+inline constexpr double SensitivityHighest = 50;
+
+// A click, a mouse button going down or a key on the saver window. `setting` is the key that
+// makes this kind of input ignored: key::IgnoreMouse or key::IgnoreKeyboard. Ends the run
+// (and the program) or opens the password prompt for `saverWindow`, unless ignored.
+void ReactToInput(QWidget& saverWindow, std::string_view setting);
+
+// The pointer moved to (x, y), in pixels from the saver window's top-left corner.
+void ReactToPointerMove(QWidget& saverWindow, double x, double y);
+
+// Opens a fresh password prompt over `saverWindow`, shows and activates it, and returns while
+// it stays open.
+void OpenPasswordPrompt(QWidget& saverWindow);
+
+// The movement threshold S of a "Sensitivity" text: its leading number, fractions kept, or
+// SensitivityLowest when that lies outside SensitivityLowest to SensitivityHighest.
+double SensitivityThreshold(std::string_view text);
+
+}  // namespace kestsss

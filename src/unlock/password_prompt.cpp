@@ -1,0 +1,153 @@
+// The password prompt's handlers.
+#include "unlock/password_prompt.h"
+
+#include <QCloseEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <optional>
+#include <string>
+
+#include "app/end_run.h"
+#include "app/window_helpers.h"
+#include "log/activity_log.h"
+#include "platform/cursor.h"
+#include "platform/system_modal.h"
+#include "platform/window_placement.h"
+#include "unlock/input_watch.h"
+#include "unlock/password_store.h"
+#include "unlock/secret_text.h"
+#include "unlock/windows1252.h"
+
+namespace kestsss {
+namespace {
+
+// Selecting this many characters from the start selects the whole text, whatever its length.
+constexpr int WholeTextLength = 65000;
+
+// The stored form of a typed password; nothing for text the character set cannot hold,
+// which then matches no stored password.
+std::optional<std::string> EncodeTypedPassword(const QString& typed) {
+    std::optional<std::string> bytes = ToWindows1252(typed);
+    if (!bytes) {
+        return std::nullopt;
+    }
+    std::string encoded = EncodePassword(*bytes);
+    WipeBytes(*bytes);
+    return encoded;
+}
+
+void HidePointer() {
+    while (platform::ShowCursor(false) >= 0) {
+    }
+}
+
+}  // namespace
+
+void PasswordPrompt::PreparePrompt() {
+    CenterWindow(*this);
+    platform::SetWindowPos(*this, platform::HWND_TOPMOST, 0, 0, 0, 0,
+                           platform::SWP_SHOWWINDOW | platform::SWP_NOACTIVATE);
+    while (platform::ShowCursor(true) <= 0) {
+    }
+    // The animation goes on behind the prompt; only the saver window's input stops.
+    saverWindow_.setEnabled(false);
+    platform::SetSysModalWindow(this);
+    promptTimer_.start();
+}
+
+void PasswordPrompt::SelectWholePassword() {
+    passwordField_->setSelection(0, WholeTextLength);
+}
+
+void PasswordPrompt::CheckPassword() {
+    std::string stored = ReadStoredPassword();
+    QString typed = passwordField_->text();
+    std::optional<std::string> encoded = EncodeTypedPassword(typed);
+    const bool correct = encoded && *encoded == stored;
+    if (encoded) {
+        WipeBytes(*encoded);
+    }
+    WipeBytes(stored);
+
+    if (!correct) {
+        platform::MessageBeep();
+        setWindowTitle(QString::fromLatin1(InvalidPasswordCaption));
+        if (LoggingOn()) {
+            WriteLogLine(log_message::InvalidPassword);
+        }
+        // The focus stays where it was, and the time limit runs on from the opening.
+        EmptyPasswordField(typed);
+        return;
+    }
+    EmptyPasswordField(typed);
+    EndSaverRun();
+}
+
+void PasswordPrompt::CancelPrompt() {
+    EnableSaverWindowAgain();
+    HidePointer();
+    ResetPointerMoveCount();
+    ClosePrompt();
+    ResetReferencePoint();
+}
+
+void PasswordPrompt::PromptTimedOut() {
+    // The saver window is disabled exactly while a prompt is open.
+    if (saverWindow_.isEnabled()) {
+        return;
+    }
+    EnableSaverWindowAgain();
+    HidePointer();
+    ResetPointerMoveCount();
+    ClosePrompt();
+    if (LoggingOn()) {
+        WriteLogLine(log_message::PasswordTimeout);
+    }
+    ResetReferencePoint();
+}
+
+void PasswordPrompt::reject() {
+    cancelButton_->click();
+}
+
+void PasswordPrompt::closeEvent(QCloseEvent* event) {
+    // A close that the prompt did not start itself (the window manager's close command)
+    // would leave the saver window disabled with no way to end the run: it counts as
+    // Cancel, and this close is the one that Cancel makes.
+    if (!closing_) {
+        closing_ = true;
+        CancelPrompt();
+    }
+    event->accept();
+}
+
+void PasswordPrompt::EnableSaverWindowAgain() {
+    saverWindow_.setEnabled(true);
+}
+
+void PasswordPrompt::ResetPointerMoveCount() {
+    InputWatch().PointerMoveCount = 0;
+}
+
+void PasswordPrompt::ResetReferencePoint() {
+    InputWatch().ReferenceX = 0;
+    InputWatch().ReferenceY = 0;
+}
+
+void PasswordPrompt::ClosePrompt() {
+    promptTimer_.stop();
+    // What was typed so far goes with the prompt, without a copy left in freed memory.
+    QString typed = passwordField_->text();
+    EmptyPasswordField(typed);
+    if (!closing_) {
+        closing_ = true;
+        close();
+    }
+}
+
+void PasswordPrompt::EmptyPasswordField(QString& taken) {
+    passwordField_->setText(QString());
+    WipeText(taken);
+}
+
+}  // namespace kestsss

@@ -1,0 +1,75 @@
+// The password prompt: shown over a protected saver run when the user disturbs it, it asks
+// for the desktop's screen-saver password within one minute while it holds the keyboard and
+// the pointer and the picture moves on behind it.
+#pragma once
+
+#include <QDialog>
+#include <QTimer>
+
+#include "platform/reboot_blocker.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace kestsss {
+
+inline constexpr int PromptTimeLimit = 60000;  // milliseconds
+inline constexpr char PromptCaption[] = "Okay, buddy, what's the magic word?  (You have 1 min.)";
+inline constexpr char InvalidPasswordCaption[] = "Invalid Password!!!";
+
+class PasswordPrompt : public QDialog {
+    Q_OBJECT
+
+  public:
+    // A prompt over `saverWindow`, which it disables while it is open and enables again when
+    // it closes without a correct password. It deletes itself when it closes.
+    explicit PasswordPrompt(QWidget& saverWindow);
+    ~PasswordPrompt() override;
+
+    // The opening handler: centred, topmost, pointer shown, saver window disabled, keyboard
+    // and pointer taken, time limit started.
+    void PreparePrompt();
+    // Okay: a correct password ends the run; a wrong one is refused and may be tried again.
+    void CheckPassword();
+    // Cancel, and a window manager's close request: back to the saver.
+    void CancelPrompt();
+    // The time limit ran out.
+    void PromptTimedOut();
+    // The password field got the keyboard focus: typing replaces the whole text.
+    void SelectWholePassword();
+
+    // Elements, by their names.
+    platform::RebootBlocker& PromptRebootBlocker() { return promptRebootBlocker_; }
+    QTimer& PromptTimer() { return promptTimer_; }
+    QPushButton& CancelButton() { return *cancelButton_; }
+    QPushButton& OkayButton() { return *okayButton_; }
+    QLineEdit& PasswordField() { return *passwordField_; }
+    QLabel& EnterPasswordCaption() { return *enterPasswordCaption_; }
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    // Esc presses the Cancel button.
+    void reject() override;
+
+  private:
+    void EnableSaverWindowAgain();
+    void ResetPointerMoveCount();
+    void ResetReferencePoint();
+    // Closes the prompt, unless a close is already under way.
+    void ClosePrompt();
+    // Empties the field and overwrites `taken`, the field's text taken just before: once
+    // the field holds "", `taken` is the last holder of the typed characters.
+    void EmptyPasswordField(QString& taken);
+
+    QWidget& saverWindow_;
+    platform::RebootBlocker promptRebootBlocker_;
+    QTimer promptTimer_;
+    QPushButton* cancelButton_;
+    QPushButton* okayButton_;
+    QLineEdit* passwordField_;
+    QLabel* enterPasswordCaption_;
+    bool closing_ = false;  // a close of this prompt is under way
+};
+
+}  // namespace kestsss

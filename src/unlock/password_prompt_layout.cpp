@@ -1,0 +1,124 @@
+// The password prompt's window and elements as designed; its handlers are in
+// password_prompt.cpp.
+#include <QFocusEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QValidator>
+#include <functional>
+
+#include "unlock/password_prompt.h"
+#include "unlock/password_store.h"
+#include "unlock/secret_text.h"
+#include "unlock/windows1252.h"
+
+namespace kestsss {
+namespace {
+
+constexpr int TwipsPerPixel = 15;
+
+// A place in the window in twips, as designed.
+struct TwipsPlace {
+    int left, top, width, height;
+
+    QRect Pixels() const {
+        return {left / TwipsPerPixel, top / TwipsPerPixel, width / TwipsPerPixel,
+                height / TwipsPerPixel};
+    }
+};
+
+constexpr int InnerWidthTwips = 6270;  // 418 x 47 pixels
+constexpr int InnerHeightTwips = 705;
+constexpr TwipsPlace CancelButtonPlace{4800, 120, 1335, 495};
+constexpr TwipsPlace OkayButtonPlace{3240, 120, 1335, 495};
+constexpr TwipsPlace PasswordFieldPlace{120, 360, 2895, 285};
+constexpr TwipsPlace EnterPasswordCaptionPlace{120, 120, 2895, 255};
+
+const QColor LightGrey(0xC0, 0xC0, 0xC0);
+constexpr int PasswordCharacter = '*';
+
+// The field takes only characters that the stored password's character set has, so that
+// everything typed can be encoded.
+class Windows1252Validator : public QValidator {
+  public:
+    using QValidator::QValidator;
+
+    State validate(QString& input, int& /*position*/) const override {
+        std::optional<std::string> bytes = ToWindows1252(input);
+        if (!bytes) {
+            return Invalid;
+        }
+        WipeBytes(*bytes);
+        return Acceptable;
+    }
+};
+
+// A single-line text box that reports receiving the keyboard focus once its own focus
+// handling is done.
+class PasswordBox : public QLineEdit {
+  public:
+    PasswordBox(QWidget* parent, std::function<void()> gotFocus)
+        : QLineEdit(parent), gotFocus_(std::move(gotFocus)) {}
+
+  protected:
+    void focusInEvent(QFocusEvent* event) override {
+        QLineEdit::focusInEvent(event);
+        gotFocus_();
+    }
+
+  private:
+    std::function<void()> gotFocus_;
+};
+
+QPushButton* MakeButton(const char* caption, const TwipsPlace& place, QWidget* parent) {
+    auto* button = new QPushButton(QString::fromLatin1(caption), parent);
+    button->setGeometry(place.Pixels());
+    return button;
+}
+
+}  // namespace
+
+PasswordPrompt::PasswordPrompt(QWidget& saverWindow)
+    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::MSWindowsFixedSizeDialogHint),
+      saverWindow_(saverWindow),
+      cancelButton_(MakeButton("Cancel", CancelButtonPlace, this)),
+      okayButton_(MakeButton("Okay", OkayButtonPlace, this)),
+      passwordField_(new PasswordBox(this, [this] { SelectWholePassword(); })),
+      enterPasswordCaption_(new QLabel(QStringLiteral("Enter the password below:"), this)) {
+    // Not a child of the saver window: disabling that window would disable its children.
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QString::fromLatin1(PromptCaption));
+    setFixedSize(InnerWidthTwips / TwipsPerPixel, InnerHeightTwips / TwipsPerPixel);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, LightGrey);
+    setPalette(colours);
+    setAutoFillBackground(true);
+
+    promptTimer_.setInterval(PromptTimeLimit);
+    promptTimer_.setSingleShot(true);
+    connect(&promptTimer_, &QTimer::timeout, this, &PasswordPrompt::PromptTimedOut);
+
+    cancelButton_->setAutoDefault(true);
+    connect(cancelButton_, &QPushButton::clicked, this, &PasswordPrompt::CancelPrompt);
+    okayButton_->setDefault(true);
+    connect(okayButton_, &QPushButton::clicked, this, &PasswordPrompt::CheckPassword);
+
+    passwordField_->setGeometry(PasswordFieldPlace.Pixels());
+    passwordField_->setEchoMode(QLineEdit::Password);
+    passwordField_->setStyleSheet(
+        QStringLiteral("lineedit-password-character: %1").arg(PasswordCharacter));
+    passwordField_->setMaxLength(static_cast<int>(MaxPasswordLength));
+    passwordField_->setValidator(new Windows1252Validator(passwordField_));
+
+    enterPasswordCaption_->setGeometry(EnterPasswordCaptionPlace.Pixels());
+    enterPasswordCaption_->setAutoFillBackground(true);
+
+    setTabOrder(passwordField_, okayButton_);
+    setTabOrder(okayButton_, cancelButton_);
+    passwordField_->setFocus();
+}
+
+PasswordPrompt::~PasswordPrompt() = default;
+
+}  // namespace kestsss
