@@ -55,6 +55,9 @@ void SilenceAudioLibraries() {
 
 bool OpenOutput() {
     SilenceAudioLibraries();
+    // The program handles its termination signals itself, so that a signalled run gives the
+    // desktop back; SDL would otherwise take SIGINT and SIGTERM for its own quit event.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return false;
     if (Mix_OpenAudio(AudioSampleRate, AUDIO_S16SYS, OutputChannels, MixerChunkFrames) != 0) {

@@ -62,6 +62,8 @@ class SaverWindowTest : public QObject {
     }
 
   private slots:
+    // The dummy audio driver is a working output device that plays to nowhere.
+    void initTestCase() { setenv("SDL_AUDIODRIVER", "dummy", 1); }
     void init() { dir_ = std::make_unique<test::TempWindowsDir>(); }
     void cleanup() {
         window_.reset();
