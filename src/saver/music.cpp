@@ -24,10 +24,16 @@ struct MusicKind {
     bool switchBeforeOpen;
     SwitchAfterPlay switchAfterPlay;
 };
-constexpr MusicKind Midi{"MIDI", "Sequencer", true, false, SwitchAfterPlay::True};
-constexpr MusicKind CdAudio{"CD Audio", "CDAudio", false, true, SwitchAfterPlay::NotSet};
-constexpr MusicKind OtherMedia{"Other", "WaveAudio", true, false, SwitchAfterPlay::NotSet};
-constexpr std::array MusicKinds{Midi, CdAudio, OtherMedia};
+constexpr std::array MusicKinds{
+    MusicKind{"MIDI", "Sequencer", true, false, SwitchAfterPlay::True},
+    MusicKind{"CD Audio", "CDAudio", false, true, SwitchAfterPlay::NotSet},
+    MusicKind{"Other", "WaveAudio", true, false, SwitchAfterPlay::NotSet},
+};
+// The table's own entries: KindFor hands out their addresses, by which RestartMusic tells
+// the kinds apart.
+constexpr const MusicKind& Midi = MusicKinds[0];
+constexpr const MusicKind& CdAudio = MusicKinds[1];
+constexpr const MusicKind& OtherMedia = MusicKinds[2];
 
 const MusicKind* KindFor(std::string_view setting) {
     for (const MusicKind& kind : MusicKinds) {

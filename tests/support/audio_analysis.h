@@ -1,0 +1,101 @@
+// What was heard, over time: the disk audio driver's output (see disk_audio.h) cut into
+// short windows, each with its loudness and, for a plain tone, its pitch, and joined into
+// stretches of one steady tone.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <vector>
+
+#include "support/disk_audio.h"
+
+namespace kestsss::test {
+
+// The left channel of a raw disk-audio file, from frame `from` to frame `to`.
+inline std::vector<int16_t> LeftChannel(const std::filesystem::path& rawFile, std::size_t from = 0,
+                                        std::size_t to = std::numeric_limits<std::size_t>::max()) {
+    std::ifstream in(rawFile, std::ios::binary);
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), {});
+    const std::size_t frameBytes = 2 * DiskAudioChannels;
+    to = std::min(to, bytes.size() / frameBytes);
+    std::vector<int16_t> samples;
+    for (std::size_t frame = from; frame < to; ++frame) {
+        const std::size_t at = frame * frameBytes;
+        samples.push_back(static_cast<int16_t>(bytes[at] | (bytes[at + 1] << 8)));
+    }
+    return samples;
+}
+
+// The number of frames the driver has written so far: where the output stands now.
+inline std::size_t FramesWritten(const std::filesystem::path& rawFile) {
+    std::error_code ignored;
+    const auto bytes = std::filesystem::file_size(rawFile, ignored);
+    return bytes == static_cast<std::uintmax_t>(-1) ? 0 : bytes / (2 * DiskAudioChannels);
+}
+
+inline constexpr double AnalysisWindowSeconds = 0.05;
+
+struct AudioWindow {
+    double start = 0;  // seconds from the first sample
+    int peak = 0;
+    double hertz = 0;  // from the zero crossings: the pitch of a plain tone
+};
+
+inline std::vector<AudioWindow> AudioWindows(const std::vector<int16_t>& samples) {
+    const auto length = static_cast<std::size_t>(AnalysisWindowSeconds * DiskAudioRate);
+    std::vector<AudioWindow> windows;
+    for (std::size_t begin = 0; begin + length <= samples.size(); begin += length) {
+        AudioWindow window{static_cast<double>(begin) / DiskAudioRate};
+        int crossings = 0;
+        for (std::size_t i = begin; i < begin + length; ++i) {
+            window.peak = std::max(window.peak, std::abs(static_cast<int>(samples[i])));
+            if (i > begin && (samples[i - 1] < 0) != (samples[i] < 0))
+                ++crossings;
+        }
+        window.hertz = crossings / 2.0 / AnalysisWindowSeconds;
+        windows.push_back(window);
+    }
+    return windows;
+}
+
+struct ToneStretch {
+    double start = 0;
+    double seconds = 0;
+    double hertz = 0;  // of its first window
+    int peak = 0;
+};
+
+// Runs of loud windows (peak above `loud`) of about one pitch (within a tenth); a quiet
+// window or a change of pitch starts a new run. Runs shorter than `shortest` seconds (the
+// windows where one tone gives way to the next) are left out.
+inline std::vector<ToneStretch> ToneStretches(const std::vector<int16_t>& samples, int loud = 1000,
+                                              double shortest = 0.2) {
+    std::vector<ToneStretch> stretches;
+    std::vector<ToneStretch> all;
+    for (const AudioWindow& window : AudioWindows(samples)) {
+        if (window.peak <= loud) {
+            all.push_back({});
+            continue;
+        }
+        ToneStretch* last = all.empty() ? nullptr : &all.back();
+        if (last != nullptr && last->seconds > 0 &&
+            std::abs(window.hertz - last->hertz) <= 0.1 * last->hertz) {
+            last->seconds += AnalysisWindowSeconds;
+            last->peak = std::max(last->peak, window.peak);
+        } else {
+            all.push_back({window.start, AnalysisWindowSeconds, window.hertz, window.peak});
+        }
+    }
+    for (const ToneStretch& stretch : all) {
+        if (stretch.seconds >= shortest - 1e-9)
+            stretches.push_back(stretch);
+    }
+    return stretches;
+}
+
+}  // namespace kestsss::test
