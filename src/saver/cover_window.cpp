@@ -1,20 +1,18 @@
 #include "saver/cover_window.h"
 
-#include <QApplication>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
-#include <algorithm>
-
-#include "saver/saver_window.h"
 
 namespace kestsss {
 
-CoverWindow::CoverWindow(QScreen& screen, QColor colour, const Tiling* tiling)
+CoverWindow::CoverWindow(QScreen& screen, QColor colour, const Tiling* tiling, QWidget& saverWindow)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      saverWindow_(saverWindow),
       tiled_(tiling != nullptr) {
     setWindowTitle(QStringLiteral("Kest's Screen Saver I"));
     setAutoFillBackground(true);
@@ -51,33 +49,15 @@ void CoverWindow::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void CoverWindow::keyPressEvent(QKeyEvent* event) {
-    if (QWidget* saver = OwningSaverWindow()) {
-        QCoreApplication::sendEvent(saver, event);
-    }
-}
-
-QWidget* CoverWindow::OwningSaverWindow() const {
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        auto* saver = dynamic_cast<SaverWindow*>(window);
-        if (saver != nullptr &&
-            std::any_of(saver->coverWindows_.begin(), saver->coverWindows_.end(),
-                        [this](const auto& cover) { return cover.get() == this; })) {
-            return saver;
-        }
-    }
-    return nullptr;
+    QCoreApplication::sendEvent(&saverWindow_, event);
 }
 
 void CoverWindow::PassOnMouseEvent(const QMouseEvent& event) {
-    QWidget* saver = OwningSaverWindow();
-    if (saver == nullptr) {
-        return;
-    }
     // A disabled saver window drops the event, as it drops its own input.
-    QMouseEvent passedOn(event.type(), saver->mapFromGlobal(event.globalPosition()),
+    QMouseEvent passedOn(event.type(), saverWindow_.mapFromGlobal(event.globalPosition()),
                          event.globalPosition(), event.button(), event.buttons(), event.modifiers(),
                          event.pointingDevice());
-    QCoreApplication::sendEvent(saver, &passedOn);
+    QCoreApplication::sendEvent(&saverWindow_, &passedOn);
 }
 
 }  // namespace kestsss

@@ -15,7 +15,8 @@ namespace kestsss {
 
 class CoverWindow : public QWidget {
   public:
-    CoverWindow(QScreen& screen, QColor colour, const Tiling* tiling);
+    // Input on the cover is sent on to `saverWindow`.
+    CoverWindow(QScreen& screen, QColor colour, const Tiling* tiling, QWidget& saverWindow);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -25,10 +26,10 @@ class CoverWindow : public QWidget {
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
-    QWidget* OwningSaverWindow() const;
     // Sends the event to the saver window, positions taken there from the same screen point.
     void PassOnMouseEvent(const QMouseEvent& event);
 
+    QWidget& saverWindow_;
     bool tiled_;
     Tiling tiling_;
 };

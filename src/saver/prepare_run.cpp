@@ -176,7 +176,7 @@ void SaverWindow::CoverOtherScreens() {
             continue;
         }
         auto cover = std::make_unique<CoverWindow>(*screen, BackgroundColour(),
-                                                   state_.PatternMode ? &tiling : nullptr);
+                                                   state_.PatternMode ? &tiling : nullptr, *this);
         cover->show();
         coverWindows_.push_back(std::move(cover));
     }

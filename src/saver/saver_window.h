@@ -103,8 +103,6 @@ class SaverWindow : public QWidget, private Stage {
     int windowHeightPixels_ = 0;
     bool closeCommandRemoved_ = false;
     std::vector<std::unique_ptr<CoverWindow>> coverWindows_;
-
-    friend class CoverWindow;
 };
 
 }  // namespace kestsss
