@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "platform/file_lookup.h"
+#include "platform/little_endian.h"
 #include "platform/picture_wmf.h"
 
 namespace kestsss::platform {
@@ -27,14 +28,8 @@ constexpr qsizetype kBitmapFileHeaderBytes = 14;
 constexpr qsizetype kIconDirectoryBytes = 6;
 constexpr qsizetype kIconEntryBytes = 16;
 
-// Little-endian reads; callers have checked that the bytes are there.
-uint16_t Word(const QByteArray& data, qsizetype at) {
-    return static_cast<uint16_t>(static_cast<uint8_t>(data[at]) | static_cast<uint8_t>(data[at + 1])
-                                                                      << 8);
-}
-uint32_t DoubleWord(const QByteArray& data, qsizetype at) {
-    return static_cast<uint32_t>(Word(data, at)) | static_cast<uint32_t>(Word(data, at + 2)) << 16;
-}
+using little_endian::DoubleWord;
+using little_endian::Word;
 
 // The whole of the named file; nothing when there is no such regular file (a directory or a
 // device would fail or block) or it cannot be read.

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/little_endian.h"
+
 // libwmf last: its fund.h defines U8, U16, S16 and more as macros, which break Qt's headers.
 #include <libwmf/api.h>
 #include <libwmf/svg.h>
@@ -29,17 +31,9 @@ constexpr double kPointsPerInch = 72.0;
 // image of gigabytes.
 constexpr int kLargestSide = 4096;
 
-// Little-endian reads; callers have checked that the bytes are there.
-uint16_t Word(const QByteArray& data, qsizetype at) {
-    return static_cast<uint16_t>(static_cast<uint8_t>(data[at]) | static_cast<uint8_t>(data[at + 1])
-                                                                      << 8);
-}
-int16_t SignedWord(const QByteArray& data, qsizetype at) {
-    return static_cast<int16_t>(Word(data, at));
-}
-uint32_t DoubleWord(const QByteArray& data, qsizetype at) {
-    return static_cast<uint32_t>(Word(data, at)) | static_cast<uint32_t>(Word(data, at + 2)) << 16;
-}
+using little_endian::DoubleWord;
+using little_endian::SignedWord;
+using little_endian::Word;
 
 bool IsPlaceable(const QByteArray& data) {
     return data.size() >= kPlaceableHeaderBytes && DoubleWord(data, 0) == kPlaceableKey;
