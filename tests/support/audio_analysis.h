@@ -43,21 +43,43 @@ inline constexpr double AnalysisWindowSeconds = 0.05;
 struct AudioWindow {
     double start = 0;  // seconds from the first sample
     int peak = 0;
-    double hertz = 0;  // from the zero crossings: the pitch of a plain tone
+    // Where in the window the sound is (from its first to its last sample above half the
+    // peak, in seconds from the first sample), and its pitch there, from the zero
+    // crossings: the pitch of a plain tone also in a window that it only partly fills.
+    double soundFrom = 0;
+    double soundTo = 0;
+    double hertz = 0;
 };
 
 inline std::vector<AudioWindow> AudioWindows(const std::vector<int16_t>& samples) {
     const auto length = static_cast<std::size_t>(AnalysisWindowSeconds * DiskAudioRate);
+    auto seconds = [](std::size_t sample) { return static_cast<double>(sample) / DiskAudioRate; };
     std::vector<AudioWindow> windows;
     for (std::size_t begin = 0; begin + length <= samples.size(); begin += length) {
-        AudioWindow window{static_cast<double>(begin) / DiskAudioRate};
-        int crossings = 0;
-        for (std::size_t i = begin; i < begin + length; ++i) {
+        const std::size_t end = begin + length;
+        AudioWindow window{seconds(begin)};
+        for (std::size_t i = begin; i < end; ++i)
             window.peak = std::max(window.peak, std::abs(static_cast<int>(samples[i])));
-            if (i > begin && (samples[i - 1] < 0) != (samples[i] < 0))
+        std::size_t first = end;
+        std::size_t last = begin;
+        for (std::size_t i = begin; i < end; ++i) {
+            if (2 * std::abs(static_cast<int>(samples[i])) > window.peak) {
+                first = std::min(first, i);
+                last = i;
+            }
+        }
+        if (first >= last) {
+            windows.push_back(window);
+            continue;
+        }
+        int crossings = 0;
+        for (std::size_t i = first + 1; i <= last; ++i) {
+            if ((samples[i - 1] < 0) != (samples[i] < 0))
                 ++crossings;
         }
-        window.hertz = crossings / 2.0 / AnalysisWindowSeconds;
+        window.soundFrom = seconds(first);
+        window.soundTo = seconds(last);
+        window.hertz = crossings / 2.0 / (window.soundTo - window.soundFrom);
         windows.push_back(window);
     }
     return windows;
@@ -70,29 +92,34 @@ struct ToneStretch {
     int peak = 0;
 };
 
-// Runs of loud windows (peak above `loud`) of about one pitch (within a tenth); a quiet
-// window or a change of pitch starts a new run. Runs shorter than `shortest` seconds (the
-// windows where one tone gives way to the next) are left out.
+// Runs of loud windows (peak above `loud`, sound over at least a tenth of the window) of
+// about one pitch (within a tenth); a quiet window or a change of pitch starts a new run.
+// Runs shorter than `shortest` seconds (the windows where one tone gives way to the next)
+// are left out.
 inline std::vector<ToneStretch> ToneStretches(const std::vector<int16_t>& samples, int loud = 1000,
                                               double shortest = 0.2) {
-    std::vector<ToneStretch> stretches;
     std::vector<ToneStretch> all;
+    bool continuing = false;
     for (const AudioWindow& window : AudioWindows(samples)) {
-        if (window.peak <= loud) {
-            all.push_back({});
+        const bool sounding =
+            window.peak > loud && window.soundTo - window.soundFrom >= AnalysisWindowSeconds / 10;
+        if (!sounding) {
+            continuing = false;
             continue;
         }
-        ToneStretch* last = all.empty() ? nullptr : &all.back();
-        if (last != nullptr && last->seconds > 0 &&
-            std::abs(window.hertz - last->hertz) <= 0.1 * last->hertz) {
-            last->seconds += AnalysisWindowSeconds;
+        ToneStretch* last = continuing ? &all.back() : nullptr;
+        if (last != nullptr && std::abs(window.hertz - last->hertz) <= 0.1 * last->hertz) {
+            last->seconds = window.soundTo - last->start;
             last->peak = std::max(last->peak, window.peak);
         } else {
-            all.push_back({window.start, AnalysisWindowSeconds, window.hertz, window.peak});
+            all.push_back(
+                {window.soundFrom, window.soundTo - window.soundFrom, window.hertz, window.peak});
         }
+        continuing = true;
     }
+    std::vector<ToneStretch> stretches;
     for (const ToneStretch& stretch : all) {
-        if (stretch.seconds >= shortest - 1e-9)
+        if (stretch.seconds >= shortest)
             stretches.push_back(stretch);
     }
     return stretches;

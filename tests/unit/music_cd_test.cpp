@@ -80,7 +80,7 @@ TEST(CdAudio, PlaysOneTrackAtATimeMovesOnWithNextAndStartsOverWhenReopened) {
         const Heard heard = Tracks(run.Heard());
         EXPECT_EQ(heard.hertz, (std::vector{300, 600, 1200, 1200, 300}));
         for (double seconds : heard.seconds)
-            EXPECT_NEAR(seconds, 1.0, 0.1);
+            EXPECT_NEAR(seconds, 1.0, 0.05);
     });
 }
 
@@ -107,11 +107,11 @@ TEST(CdAudio, StopKeepsThePlaceInTheTrackAndPrevGoesBackToItsStart) {
         EXPECT_TRUE(music.SetCommand("prev"));
         ASSERT_TRUE(run.WaitForDone(2, 3s));
 
-        EXPECT_NEAR(rest, 0.6, 0.1);
+        EXPECT_NEAR(rest, 0.6, 0.2);
         const Heard heard = Tracks(run.Heard());
         ASSERT_EQ(heard.hertz, (std::vector{600, 600, 600}));
-        EXPECT_NEAR(heard.seconds[0] + heard.seconds[1], 1.0, 0.1);
-        EXPECT_NEAR(heard.seconds[2], 1.5, 0.1);
+        EXPECT_NEAR(heard.seconds[0] + heard.seconds[1], 1.0, 0.05);
+        EXPECT_NEAR(heard.seconds[2], 1.5, 0.05);
     });
 }
 

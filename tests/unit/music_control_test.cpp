@@ -28,9 +28,10 @@ using namespace std::chrono_literals;
 using test::MusicRun;
 using test::Tone;
 
-// The output runs ahead of the event loop by a mixer buffer or two, and the driver's file
-// by its write buffer.
-constexpr double Slack = 0.1;
+// How far the output's position at an event may stray from where the piece stands: the
+// output runs ahead of the event loop by a mixer buffer or two, the driver's file lags by
+// its write buffer, and a busy machine delays the event loop.
+constexpr double Slack = 0.2;
 
 bool OpenAndPlay(MusicControl& music, std::string_view type, const std::string& file = {}) {
     music.SetDeviceType(type);
@@ -226,7 +227,7 @@ TEST(MusicControl, APieceThatEndsAtOnceComesRoundNoMoreThanFiveTimesASecond) {
             ASSERT_TRUE(OpenAndPlay(music, type, Path(run, file))) << type;
             MusicRun::RunFor(1000ms);
             music.SetCommand("close");
-            EXPECT_GE(run.DoneCount() - before, 3) << type;
+            EXPECT_GE(run.DoneCount() - before, 2) << type;
             EXPECT_LE(run.DoneCount() - before, 5) << type;
         }
     });

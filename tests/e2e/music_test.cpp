@@ -1,0 +1,41 @@
+// Background music as the saver run plays it: SDL's disk driver writes everything the
+// program plays to the run's audio file, in real time.
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+#include "e2e/harness.h"
+#include "support/midi_file.h"
+
+namespace kestsss::e2e {
+namespace {
+
+TEST(SaverMusic, AMidiFilePlaysUntilASignalEndsTheRun) {
+    SaverRun run;
+    test::WriteMidiFile(run.WindowsDir() / "tune.mid");
+    // Muted, the edges pause instead of sounding: whatever is heard is the music.
+    run.Write({{"Background Music", "MIDI"},
+               {"Background Music File", (run.WindowsDir() / "tune.mid").string()},
+               {"Mute", "True"}});
+    run.Start();
+    ASSERT_TRUE(run.WaitUntilShown());
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const test::DiskAudio audio = run.Audio();
+            return audio.NonSilentSeconds() > 0.3 && audio.peak > 3000;
+        },
+        5s))
+        << "the music did not reach the audio output";
+
+    const auto status = run.EndBy(SIGTERM);
+    ASSERT_TRUE(status) << "still running " << EndTimeout.count() << " s after SIGTERM";
+    EXPECT_TRUE(status->exited && status->code == 0) << Describe(*status);
+    const std::uintmax_t written = std::filesystem::file_size(run.AudioFile());
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(std::filesystem::file_size(run.AudioFile()), written)
+        << "audio went on after the end";
+    EXPECT_EQ(run.Saver().ErrorOutput(), "");
+}
+
+}  // namespace
+}  // namespace kestsss::e2e
