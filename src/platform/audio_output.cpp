@@ -68,7 +68,37 @@ bool OpenOutput() {
     return true;
 }
 
+void CloseOutput() {
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+int DevicesOfOpenOutput() {
+    // Some drivers cannot count their devices (-1) or list none while the default device
+    // opened fine; the open output is one device then.
+    const int devices = SDL_GetNumAudioDevices(0);
+    return devices > 0 ? devices : 1;
+}
+
 }  // namespace
+
+unsigned CountAudioOutputs() {
+    if (state == OutputState::Unavailable) {
+        return 0;
+    }
+    if (state == OutputState::Open) {
+        return static_cast<unsigned>(DevicesOfOpenOutput());
+    }
+    // Only tried, not kept open: an open output keeps an audio thread mixing silence for as
+    // long as it is open, and a run without sound or music needs none.
+    if (!OpenOutput()) {
+        state = OutputState::Unavailable;
+        return 0;
+    }
+    const int devices = DevicesOfOpenOutput();
+    CloseOutput();
+    return static_cast<unsigned>(devices);
+}
 
 bool EnsureAudioOutput() {
     if (state == OutputState::NotTried) {
@@ -79,8 +109,7 @@ bool EnsureAudioOutput() {
 
 void CloseAudioOutput() {
     if (state == OutputState::Open) {
-        Mix_CloseAudio();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        CloseOutput();
     }
     // A later use opens the output again, as at the start of the process.
     state = OutputState::NotTried;

@@ -9,6 +9,10 @@ inline constexpr int AudioSampleRate = 44100;
 // Opens SDL's audio and the mixer once; true when the output is usable.
 bool EnsureAudioOutput();
 
+// The number of audio output devices; 0 when the output cannot be opened. Tries the output
+// without keeping it open.
+unsigned CountAudioOutputs();
+
 // Closes the mixer and SDL's audio, so that a file-writing driver writes its last samples.
 void CloseAudioOutput();
 

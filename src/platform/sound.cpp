@@ -190,12 +190,7 @@ int sndPlaySound(std::string_view fileName, unsigned flags) {
 }
 
 unsigned waveOutGetNumDevs() {
-    if (!EnsureAudioOutput())
-        return 0;
-    // Some drivers cannot count their devices (-1) or list none while the default device
-    // opened fine; the open output is one device then.
-    const int devices = SDL_GetNumAudioDevices(0);
-    return devices > 0 ? static_cast<unsigned>(devices) : 1U;
+    return CountAudioOutputs();
 }
 
 }  // namespace kestsss::platform

@@ -34,6 +34,9 @@ void PaintTiles(QPainter& painter, const Tiling& tiling, const QRect& area) {
 
 void SaverWindow::resizeEvent(QResizeEvent*) {
     MeasureWindow();
+    if (serverPicture_ != nullptr) {
+        serverPicture_->SetBackdrop(Backdrop());
+    }
 }
 
 void SaverWindow::MeasureWindow() {

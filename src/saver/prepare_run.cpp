@@ -141,6 +141,7 @@ void SaverWindow::PrepareSaverRun() {
         platform::Randomize();
         state_.BounceDirection = static_cast<std::int16_t>(platform::Rnd() * 4) + 1;
     }
+    DrawPictureOnServer();
     state_.LoadInProgress = false;
 }
 

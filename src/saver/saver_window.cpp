@@ -77,6 +77,31 @@ SaverWindow::~SaverWindow() {
 
 void SaverWindow::MoveTick() {
     kestsss::MoveTick(*this);
+    // Also when nothing moved: whatever the window painted over the picture since the last
+    // tick is covered again.
+    PresentPicture();
+}
+
+void SaverWindow::DrawPictureOnServer() {
+    serverPicture_ = platform::ServerPicture::Create(*this);
+    if (serverPicture_ == nullptr) {
+        return;
+    }
+    movingPicture_->hide();
+    serverPicture_->SetBackdrop(Backdrop());
+    PresentPicture();
+}
+
+QImage SaverWindow::Backdrop() {
+    QImage backdrop(size(), QImage::Format_RGB32);
+    render(&backdrop);
+    return backdrop;
+}
+
+void SaverWindow::PresentPicture() {
+    if (serverPicture_ != nullptr) {
+        serverPicture_->Present(movingPicture_->Picture(), movingPicture_->pos());
+    }
 }
 
 int SaverWindow::Left() const {

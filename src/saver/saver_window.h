@@ -10,6 +10,7 @@
 
 #include "platform/music_control.h"
 #include "platform/reboot_blocker.h"
+#include "platform/server_picture.h"
 #include "saver/animation.h"
 #include "saver/picture_box.h"
 #include "saver/run_state.h"
@@ -86,6 +87,11 @@ class SaverWindow : public QWidget, private Stage {
     void CoverOtherScreens();
     // Paints what changed at once and sends it to the display, for the edge sound blocks.
     void ShowNow(const QRect& changedArea);
+    // On an X server the moving picture is drawn by the server over a copy of the window's
+    // backdrop, and its widget only keeps the picture, place and size.
+    void DrawPictureOnServer();
+    QImage Backdrop();
+    void PresentPicture();
 
     RunState state_;
     platform::RebootBlocker rebootBlocker_;
@@ -103,6 +109,7 @@ class SaverWindow : public QWidget, private Stage {
     int windowHeightPixels_ = 0;
     bool closeCommandRemoved_ = false;
     std::vector<std::unique_ptr<CoverWindow>> coverWindows_;
+    std::unique_ptr<platform::ServerPicture> serverPicture_;
 };
 
 }  // namespace kestsss

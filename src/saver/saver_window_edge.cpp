@@ -30,6 +30,10 @@ void SaverWindow::EdgeEvent(EdgeMethod method) {
 }
 
 void SaverWindow::ShowNow(const QRect& changedArea) {
+    if (serverPicture_ != nullptr) {
+        PresentPicture();
+        return;
+    }
     repaint(changedArea);
     platform::FlushDisplay();
 }

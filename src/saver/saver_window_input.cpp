@@ -27,7 +27,9 @@ void SaverWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 void SaverWindow::mouseMoveEvent(QMouseEvent* event) {
-    if (isEnabled()) {
+    // Movement over the picture is not watched, also where the server draws the picture and
+    // its widget is hidden.
+    if (isEnabled() && !movingPicture_->geometry().contains(event->position().toPoint())) {
         ReactToPointerMove(*this, event->position().x(), event->position().y());
     }
 }

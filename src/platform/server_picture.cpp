@@ -1,0 +1,137 @@
+#include "platform/server_picture.h"
+
+#include <QRegion>
+#include <QWidget>
+#include <algorithm>
+#include <map>
+
+#include "platform/x11_display.h"
+
+// Xlib last: its macros (Bool, Status, None) break the Qt headers.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace kestsss::platform {
+namespace {
+
+constexpr int UploadBandRows = 128;
+
+// The layout of Qt's RGB32 images: 0x00RRGGBB in native byte order, 32 bits a pixel.
+bool MatchesRgb32(const Visual* visual, int depth) {
+    return depth == 24 && visual != nullptr && visual->red_mask == 0xFF0000 &&
+           visual->green_mask == 0x00FF00 && visual->blue_mask == 0x0000FF;
+}
+
+class X11Picture final : public ServerPicture {
+  public:
+    X11Picture(Display* display, Window window, Visual* visual)
+        : display_(display), window_(window), visual_(visual) {
+        XGCValues values{};
+        // Copies between our own pixmaps never need exposure events back.
+        values.graphics_exposures = False;
+        gc_ = XCreateGC(display_, window_, GCGraphicsExposures, &values);
+    }
+    ~X11Picture() override {
+        for (const auto& [key, pixmap] : pictures_) {
+            XFreePixmap(display_, pixmap.id);
+        }
+        if (backdrop_ != 0) {
+            XFreePixmap(display_, backdrop_);
+        }
+        XFreeGC(display_, gc_);
+    }
+
+    void SetBackdrop(const QImage& backdrop) override {
+        if (backdrop_ != 0) {
+            XFreePixmap(display_, backdrop_);
+        }
+        backdrop_ = Upload(backdrop);
+        presented_ = QRect();
+    }
+
+    void Present(const QPixmap& picture, QPoint place) override {
+        if (backdrop_ == 0) {
+            return;
+        }
+        const PicturePixmap& drawn = PixmapFor(picture);
+        const QRect placed(place, drawn.size);
+        for (const QRect& uncovered : QRegion(presented_).subtracted(placed)) {
+            XCopyArea(display_, backdrop_, window_, gc_, uncovered.x(), uncovered.y(),
+                      static_cast<unsigned>(uncovered.width()),
+                      static_cast<unsigned>(uncovered.height()), uncovered.x(), uncovered.y());
+        }
+        XCopyArea(display_, drawn.id, window_, gc_, 0, 0, static_cast<unsigned>(drawn.size.width()),
+                  static_cast<unsigned>(drawn.size.height()), place.x(), place.y());
+        presented_ = placed;
+        XFlush(display_);
+    }
+
+  private:
+    struct PicturePixmap {
+        Pixmap id;
+        QSize size;
+    };
+
+    // The run shows two or three pictures (its own, the second, a held one) again and again:
+    // each is uploaded once.
+    const PicturePixmap& PixmapFor(const QPixmap& picture) {
+        auto found = pictures_.find(picture.cacheKey());
+        if (found == pictures_.end()) {
+            const QImage image = picture.toImage();
+            found =
+                pictures_.emplace(picture.cacheKey(), PicturePixmap{Upload(image), image.size()})
+                    .first;
+        }
+        return found->second;
+    }
+
+    Pixmap Upload(const QImage& source) {
+        QImage image = source.convertToFormat(QImage::Format_RGB32);
+        const auto width = static_cast<unsigned>(std::max(1, image.width()));
+        const auto height = static_cast<unsigned>(std::max(1, image.height()));
+        const Pixmap pixmap = XCreatePixmap(display_, window_, width, height, 24);
+        if (image.isNull()) {
+            return pixmap;
+        }
+        // In bands, so that no request outgrows what the server takes (a 4K backdrop is 33 MB).
+        for (int top = 0; top < image.height(); top += UploadBandRows) {
+            const int rows = std::min(UploadBandRows, image.height() - top);
+            XImage* x = XCreateImage(
+                display_, visual_, 24, ZPixmap, 0, reinterpret_cast<char*>(image.scanLine(top)),
+                width, static_cast<unsigned>(rows), 32, static_cast<int>(image.bytesPerLine()));
+            if (x == nullptr) {
+                break;
+            }
+            XPutImage(display_, pixmap, gc_, x, 0, 0, 0, top, width, static_cast<unsigned>(rows));
+            x->data = nullptr;  // the pixels belong to the QImage
+            XDestroyImage(x);
+        }
+        return pixmap;
+    }
+
+    Display* display_;
+    Window window_;
+    Visual* visual_;
+    GC gc_{};
+    Pixmap backdrop_ = 0;
+    QRect presented_;
+    std::map<qint64, PicturePixmap> pictures_;
+};
+
+}  // namespace
+
+std::unique_ptr<ServerPicture> ServerPicture::Create(QWidget& window) {
+    Display* display = XDisplay();
+    if (display == nullptr || !window.isVisible()) {
+        return nullptr;
+    }
+    const auto id = static_cast<Window>(window.winId());
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, id, &attributes) == 0 ||
+        !MatchesRgb32(attributes.visual, attributes.depth)) {
+        return nullptr;
+    }
+    return std::make_unique<X11Picture>(display, id, attributes.visual);
+}
+
+}  // namespace kestsss::platform
