@@ -21,7 +21,7 @@ for _ in $(seq 100); do
     sleep 0.05
 done
 
-DISPLAY=$display SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} "$build/kestsss" "${@:-/s}" &
+DISPLAY=$display SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} "$build/kestsss" "$@" &
 saver=$!
 sleep "${KESTSSS_RUN_SECONDS:-4}"
 DISPLAY=$display xwd -root -silent | /usr/bin/convert xwd:- "$shot"
