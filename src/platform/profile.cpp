@@ -248,18 +248,35 @@ std::string ProfilePath(std::string_view file) {
     return FindFileIgnoringCase(path).value_or(path);
 }
 
-int GetPrivateProfileString(std::string_view section, std::string_view key,
-                            std::string_view defaultValue, char* buffer, int size,
-                            std::string_view file) {
+namespace {
+
+int CopyProfileValue(std::string_view section, std::string_view key, std::string_view defaultValue,
+                     char* buffer, int size, std::string_view file, profile_text::Quotes quotes) {
     if (buffer == nullptr || size <= 0)
         return 0;
     const std::string text = ReadProfileText(file);
     const std::string_view value =
-        profile_text::FindValue(text, section, key).value_or(defaultValue);
+        profile_text::FindValue(text, section, key, quotes).value_or(defaultValue);
     const size_t count = std::min(value.size(), static_cast<size_t>(size) - 1);
     std::memcpy(buffer, value.data(), count);
     buffer[count] = '\0';
     return static_cast<int>(count);
+}
+
+}  // namespace
+
+int GetPrivateProfileString(std::string_view section, std::string_view key,
+                            std::string_view defaultValue, char* buffer, int size,
+                            std::string_view file) {
+    return CopyProfileValue(section, key, defaultValue, buffer, size, file,
+                            profile_text::Quotes::Removed);
+}
+
+int GetPrivateProfileStringAsStored(std::string_view section, std::string_view key,
+                                    std::string_view defaultValue, char* buffer, int size,
+                                    std::string_view file) {
+    return CopyProfileValue(section, key, defaultValue, buffer, size, file,
+                            profile_text::Quotes::Kept);
 }
 
 int WritePrivateProfileString(std::string_view section, std::string_view key,

@@ -19,6 +19,12 @@ int GetPrivateProfileString(std::string_view section, std::string_view key,
                             std::string_view defaultValue, char* buffer, int size,
                             std::string_view file);
 
+// The same, with the value's surrounding quotes kept: for a value that must come back exactly
+// as written, such as an encoded password, whose first and last bytes may be quotes.
+int GetPrivateProfileStringAsStored(std::string_view section, std::string_view key,
+                                    std::string_view defaultValue, char* buffer, int size,
+                                    std::string_view file);
+
 // Creates or replaces key=value in the section, creating the section and the file when they
 // do not exist. Returns nonzero on success, 0 when the file could not be written (the old
 // file then stays as it was).

@@ -62,7 +62,7 @@ enum class Kind { Blank, Comment, Section, Entry, Other };
 struct ParsedLine {
     Kind kind = Kind::Other;
     std::string_view name;   // the section's or the entry's name
-    std::string_view value;  // an entry's value, blanks and quotes removed
+    std::string_view value;  // an entry's value, blanks around it removed
     size_t equals = 0;       // an entry's '=' as an offset into the line
 };
 
@@ -81,7 +81,7 @@ ParsedLine Parse(std::string_view line) {
     } else if (const size_t equals = trimmed.find('='); equals != std::string_view::npos) {
         parsed.kind = Kind::Entry;
         parsed.name = TrimBlanks(trimmed.substr(0, equals));
-        parsed.value = Unquote(TrimBlanks(trimmed.substr(equals + 1)));
+        parsed.value = TrimBlanks(trimmed.substr(equals + 1));
         parsed.equals = static_cast<size_t>(trimmed.data() - line.data()) + equals;
     }
     return parsed;
@@ -142,7 +142,7 @@ std::string AppendSection(std::string_view text, std::string_view section, std::
 }  // namespace
 
 std::optional<std::string_view> FindValue(std::string_view text, std::string_view section,
-                                          std::string_view key) {
+                                          std::string_view key, Quotes quotes) {
     LineScanner scanner(text);
     Line line;
     bool inSection = false;
@@ -155,7 +155,7 @@ std::optional<std::string_view> FindValue(std::string_view text, std::string_vie
             inSection = EqualIgnoringAsciiCase(parsed.name, section);
         } else if (inSection && parsed.kind == Kind::Entry &&
                    EqualIgnoringAsciiCase(parsed.name, key)) {
-            return parsed.value;
+            return quotes == Quotes::Removed ? Unquote(parsed.value) : parsed.value;
         }
     }
     return std::nullopt;

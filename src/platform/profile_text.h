@@ -8,10 +8,14 @@
 
 namespace kestsss::platform::profile_text {
 
-// The value of the first `key` in the first `section`, blanks and one pair of quotes
-// removed; nothing when the section or the key is not there.
+// Whether a value's one pair of surrounding quotes is removed, as the desktop's profile
+// reader does, or kept, for a value that must come back exactly as it was written.
+enum class Quotes { Removed, Kept };
+
+// The value of the first `key` in the first `section`, blanks around it removed, and its
+// quotes as asked; nothing when the section or the key is not there.
 std::optional<std::string_view> FindValue(std::string_view text, std::string_view section,
-                                          std::string_view key);
+                                          std::string_view key, Quotes quotes = Quotes::Removed);
 
 // `text` with key=value set in the first `section`: the first matching entry is replaced, or
 // a new entry goes after the section's last entry, or a new section goes at the end. Every

@@ -32,6 +32,14 @@ std::string ReadSetting(std::string_view section, std::string_view key, std::str
     return std::string(buffer, static_cast<size_t>(copied));
 }
 
+std::string ReadSettingAsStored(std::string_view section, std::string_view key,
+                                std::string_view file) {
+    char buffer[ReadBufferSize];
+    const int copied =
+        platform::GetPrivateProfileStringAsStored(section, key, "", buffer, ReadBufferSize, file);
+    return std::string(buffer, static_cast<size_t>(copied));
+}
+
 int WriteSetting(std::string_view section, std::string_view key, std::string_view value,
                  std::string_view file) {
     return platform::WritePrivateProfileString(section, key, value, file);

@@ -38,6 +38,11 @@ inline constexpr std::string_view FlagOff = "False";
 // The value of `key` in `section` of `file`, cut to 254 bytes; "" when anything is missing.
 std::string ReadSetting(std::string_view section, std::string_view key, std::string_view file);
 
+// The same, with the value's surrounding quotes kept rather than removed: for a value that
+// must come back byte for byte as it was written.
+std::string ReadSettingAsStored(std::string_view section, std::string_view key,
+                                std::string_view file);
+
 // Writes the value; nonzero on success. Creates the key, the section and the file as needed.
 int WriteSetting(std::string_view section, std::string_view key, std::string_view value,
                  std::string_view file);

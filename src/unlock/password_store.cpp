@@ -70,7 +70,9 @@ void BackwardPass(std::string& codes) {
 }  // namespace
 
 std::string ReadStoredPassword() {
-    return ReadSetting(PasswordSection, PasswordKey, PasswordFile);
+    // An encoded password may begin and end with a quote; removing them, as setting reads
+    // do, would make such a password never match again.
+    return ReadSettingAsStored(PasswordSection, PasswordKey, PasswordFile);
 }
 
 void WriteStoredPassword(std::string_view value) {

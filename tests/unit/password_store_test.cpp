@@ -149,6 +149,19 @@ TEST_F(PasswordStoreTest, StoresEncodedBytesAndKeepsOtherSection) {
     EXPECT_EQ(ReadSetting(SettingsSection, "PWProtected", SettingsFile), "1");
 }
 
+TEST_F(PasswordStoreTest, AnEncodingBetweenQuotesComesBackWhole) {
+    // "axix" encodes to 'Lz': quotes are codes like any other, so the stored entry starts and
+    // ends with one and must not lose them when read, as setting values do.
+    const std::string encoded = EncodePassword("axix");
+    ASSERT_EQ(encoded, "'Lz'");
+    WriteStoredPassword(encoded);
+    EXPECT_EQ(StoredLine(), encoded);
+    EXPECT_EQ(ReadStoredPassword(), encoded);
+    EXPECT_EQ(EncodePassword("AXIX"), ReadStoredPassword());
+    WriteSetting(SettingsSection, key::Picture, "\"quoted\"", SettingsFile);
+    EXPECT_EQ(ReadSetting(SettingsSection, key::Picture, SettingsFile), "quoted");
+}
+
 TEST_F(PasswordStoreTest, EmptyValueKeepsKey) {
     WriteStoredPassword(EncodePassword("abc"));
     WriteStoredPassword(EncodePassword(""));
