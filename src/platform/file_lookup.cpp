@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <iterator>
 #include <system_error>
 #include <vector>
 
@@ -60,22 +59,22 @@ std::vector<std::string> MatchingEntries(const std::string& directory, const std
     return matches;
 }
 
-// Depth-first over the components from `index` on, the name as written before any other
-// spelling, so that an exact match anywhere along the path is kept.
+// Component by component: a name that exists as written is taken as it is, and only a name
+// that does not is looked for in its directory without regard to case. The directories of a
+// path that exists as written are thus never listed, which matters for a settings file that
+// is read a hundred times a second and may not exist yet.
 std::optional<std::string> Walk(const std::string& prefix,
                                 const std::vector<std::string>& components, size_t index) {
     if (index == components.size())
         return prefix;
     const std::string& name = components[index];
-    std::vector<std::string> candidates{name};
-    if (name != "." && name != "..") {
-        std::ranges::move(MatchingEntries(prefix, name), std::back_inserter(candidates));
-    }
-    for (const std::string& candidate : candidates) {
-        std::string next = Join(prefix, candidate);
-        if (!Exists(next))
-            continue;
-        if (auto found = Walk(next, components, index + 1))
+    const std::string asWritten = Join(prefix, name);
+    if (Exists(asWritten))
+        return Walk(asWritten, components, index + 1);
+    if (name == "." || name == "..")
+        return std::nullopt;
+    for (const std::string& candidate : MatchingEntries(prefix, name)) {
+        if (auto found = Walk(Join(prefix, candidate), components, index + 1))
             return found;
     }
     return std::nullopt;

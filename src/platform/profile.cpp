@@ -76,9 +76,15 @@ class Descriptor {
     int fd_;
 };
 
+// How a read of the whole file may end: a settings read, a hundred times a second, trusts a
+// short read to mean the end, as it does for local files; the read before a rewrite reads
+// on to the end, so that a file system that reads short (FUSE, NFS) cannot make the rewrite
+// drop the keys past the cut.
+enum class ReadEnd { AtShortRead, AtEndOfFile };
+
 // The whole content of an open regular file, with its status in `info`; nothing when it
 // cannot be read.
-std::optional<std::string> ReadAll(int fd, struct stat& info) {
+std::optional<std::string> ReadAll(int fd, struct stat& info, ReadEnd end) {
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
         return std::nullopt;
     std::string content;
@@ -96,9 +102,9 @@ std::optional<std::string> ReadAll(int fd, struct stat& info) {
             return std::nullopt;
         }
         used += static_cast<size_t>(count);
-        // A regular file reads short only at its end; this saves the read that would
-        // return 0, a fifth of the cost of a setting read.
-        if (used < content.size())
+        // A local regular file reads short only at its end; stopping there saves the read
+        // that would return 0, a fifth of the cost of a setting read.
+        if (end == ReadEnd::AtShortRead && used < content.size())
             break;
     }
     content.resize(used);
@@ -122,7 +128,7 @@ std::string ReadProfileText(std::string_view file) {
     if (!fd.IsOpen())
         return {};
     struct stat info {};
-    return ReadAll(fd.Get(), info).value_or(std::string{});
+    return ReadAll(fd.Get(), info, ReadEnd::AtShortRead).value_or(std::string{});
 }
 
 // Where a write goes: the existing file of that name in any letter case, through a symbolic
@@ -178,7 +184,7 @@ std::optional<ExistingFile> ReadExisting(const std::string& path) {
             return existing;
         return std::nullopt;
     }
-    auto content = ReadAll(fd.Get(), existing.info);
+    auto content = ReadAll(fd.Get(), existing.info, ReadEnd::AtEndOfFile);
     if (!content)
         return std::nullopt;
     existing.exists = true;
