@@ -14,11 +14,13 @@ constexpr int OutputChannels = 2;
 // Edge sounds play one at a time; the rest leave room for music streamed through the mixer.
 constexpr int MixerChannels = 8;
 
-enum class OutputState { NotTried, Open, Unavailable };
+enum class OutputState { NotTried, Counted, Open, Unavailable };
 
 // A failed open is remembered: without a device every attempt would cost time again at
 // every edge event, and a device does not appear in the middle of a run.
 OutputState state = OutputState::NotTried;
+// The devices counted when the output was only tried; a device does not appear mid-run.
+int countedDevices = 0;
 
 // ---- Keeping the terminal quiet ----
 // A missing or odd device is met with silence, never with text on the terminal: SDL logs
@@ -83,11 +85,15 @@ int DevicesOfOpenOutput() {
 }  // namespace
 
 unsigned CountAudioOutputs() {
-    if (state == OutputState::Unavailable) {
-        return 0;
-    }
-    if (state == OutputState::Open) {
-        return static_cast<unsigned>(DevicesOfOpenOutput());
+    switch (state) {
+        case OutputState::Unavailable:
+            return 0;
+        case OutputState::Open:
+            return static_cast<unsigned>(DevicesOfOpenOutput());
+        case OutputState::Counted:
+            return static_cast<unsigned>(countedDevices);
+        case OutputState::NotTried:
+            break;
     }
     // Only tried, not kept open: an open output keeps an audio thread mixing silence for as
     // long as it is open, and a run without sound or music needs none.
@@ -95,13 +101,14 @@ unsigned CountAudioOutputs() {
         state = OutputState::Unavailable;
         return 0;
     }
-    const int devices = DevicesOfOpenOutput();
+    countedDevices = DevicesOfOpenOutput();
     CloseOutput();
-    return static_cast<unsigned>(devices);
+    state = OutputState::Counted;
+    return static_cast<unsigned>(countedDevices);
 }
 
 bool EnsureAudioOutput() {
-    if (state == OutputState::NotTried) {
+    if (state == OutputState::NotTried || state == OutputState::Counted) {
         state = OpenOutput() ? OutputState::Open : OutputState::Unavailable;
     }
     return state == OutputState::Open;
