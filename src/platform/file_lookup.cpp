@@ -92,6 +92,18 @@ std::optional<std::string> FindFileIgnoringCase(std::string_view path) {
     return Walk(root, SplitComponents(path), 0);
 }
 
+bool IsRegularFile(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::optional<std::string> FindRegularFile(std::string_view path) {
+    std::optional<std::string> found = FindFileIgnoringCase(path);
+    if (found && IsRegularFile(*found))
+        return found;
+    return std::nullopt;
+}
+
 std::string ProgramDirectory() {
     std::error_code error;
     std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);

@@ -13,6 +13,13 @@ namespace kestsss::platform {
 // entry whose components match `path` without regard to case. Nothing when there is none.
 std::optional<std::string> FindFileIgnoringCase(std::string_view path);
 
+// Whether `path` names a regular file (not a directory, a device or a FIFO, which would
+// fail or block when read).
+bool IsRegularFile(const std::string& path);
+
+// FindFileIgnoringCase for a regular file: nothing when the path found is something else.
+std::optional<std::string> FindRegularFile(std::string_view path);
+
 // The directory the running program was started from (where its own sounds lie).
 std::string ProgramDirectory();
 

@@ -1,7 +1,6 @@
 #include "platform/music_file.h"
 
 #include <SDL_mixer.h>
-#include <sys/stat.h>
 
 #include <array>
 #include <atomic>
@@ -17,14 +16,6 @@ namespace kestsss::platform {
 namespace {
 
 // ---- Loading ----
-
-std::optional<std::string> FindRegularFile(const std::string& name) {
-    std::optional<std::string> found = FindFileIgnoringCase(name);
-    struct stat info {};
-    if (found && ::stat(found->c_str(), &info) == 0 && S_ISREG(info.st_mode))
-        return found;
-    return std::nullopt;
-}
 
 bool StartsWith(const std::string& path, std::string_view magic) {
     std::ifstream in(path, std::ios::binary);

@@ -2,7 +2,6 @@
 
 #include <SDL_mixer.h>
 #include <dlfcn.h>
-#include <sys/stat.h>
 
 #include <array>
 #include <cstdlib>
@@ -10,6 +9,8 @@
 #include <fstream>
 #include <iterator>
 #include <vector>
+
+#include "platform/file_lookup.h"
 
 namespace kestsss::platform {
 namespace {
@@ -38,11 +39,6 @@ constexpr std::array SoundFontCandidates = {
     "/usr/share/sounds/sf2/FluidR3_GM.sf2",
     "/usr/share/soundfonts/default.sf2",
 };
-
-bool IsRegularFile(const char* path) {
-    struct stat info {};
-    return ::stat(path, &info) == 0 && S_ISREG(info.st_mode);
-}
 
 void NameSoundFont() {
     if (const char* chosen = std::getenv("SDL_SOUNDFONTS"); chosen != nullptr && *chosen != 0)

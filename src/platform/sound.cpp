@@ -25,18 +25,6 @@ constexpr Uint32 StallMarginMilliseconds = 2000;
 
 // ---- Finding the file ----
 
-bool IsRegularFile(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-std::optional<std::string> FindRegularFile(const std::string& path) {
-    std::optional<std::string> found = FindFileIgnoringCase(path);
-    if (found && IsRegularFile(*found))
-        return found;
-    return std::nullopt;
-}
-
 // A name with a directory in it is a path; a bare name is searched for where the desktop
 // looked for its sounds: the current directory, the program's own and the Windows directory.
 std::optional<std::string> FindSoundFile(std::string_view fileName) {
