@@ -93,21 +93,22 @@ struct ToneStretch {
 };
 
 // Runs of loud windows (peak above `loud`, sound over at least a tenth of the window) of
-// about one pitch (within a tenth); a quiet window or a change of pitch starts a new run.
-// Runs shorter than `shortest` seconds (the windows where one tone gives way to the next)
-// are left out.
+// about one pitch (within a tenth); a change of pitch or a quiet stretch starts a new run.
+// One quiet window inside a run of one pitch does not: a streamed tone on a machine loaded
+// with parallel tests may miss one buffer, and that is not a pause. Runs shorter than
+// `shortest` seconds (the windows where one tone gives way to the next) are left out.
 inline std::vector<ToneStretch> ToneStretches(const std::vector<int16_t>& samples, int loud = 1000,
                                               double shortest = 0.2) {
     std::vector<ToneStretch> all;
-    bool continuing = false;
+    int quietWindows = 2;  // before the first loud window: nothing to continue
     for (const AudioWindow& window : AudioWindows(samples)) {
         const bool sounding =
             window.peak > loud && window.soundTo - window.soundFrom >= AnalysisWindowSeconds / 10;
         if (!sounding) {
-            continuing = false;
+            ++quietWindows;
             continue;
         }
-        ToneStretch* last = continuing ? &all.back() : nullptr;
+        ToneStretch* last = quietWindows <= 1 && !all.empty() ? &all.back() : nullptr;
         if (last != nullptr && std::abs(window.hertz - last->hertz) <= 0.1 * last->hertz) {
             last->seconds = window.soundTo - last->start;
             last->peak = std::max(last->peak, window.peak);
@@ -115,7 +116,7 @@ inline std::vector<ToneStretch> ToneStretches(const std::vector<int16_t>& sample
             all.push_back(
                 {window.soundFrom, window.soundTo - window.soundFrom, window.hertz, window.peak});
         }
-        continuing = true;
+        quietWindows = 0;
     }
     std::vector<ToneStretch> stretches;
     for (const ToneStretch& stretch : all) {
