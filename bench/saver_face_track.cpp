@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -90,9 +91,26 @@ std::optional<int> LeftmostStroke(Display* display, const Band& band) {
     return left;
 }
 
-// User and system CPU seconds of a process so far.
+// CPU seconds of a process so far, from its threads' scheduler statistics: nanoseconds on
+// the processor, where /proc/PID/stat counts in whole clock ticks (10 ms), too coarse for a
+// process that uses a few ticks a second. Falls back to the ticks without schedstat.
 double CpuSeconds(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    const std::string process = "/proc/" + std::to_string(pid);
+    double nanoseconds = 0;
+    bool any = false;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator(process + "/task", error)) {
+        std::ifstream in(task.path() / "schedstat");
+        double onCpu = 0;
+        if (in >> onCpu) {
+            nanoseconds += onCpu;
+            any = true;
+        }
+    }
+    if (any) {
+        return nanoseconds / 1e9;
+    }
+    std::ifstream in(process + "/stat");
     std::string text((std::istreambuf_iterator<char>(in)), {});
     // The command name may hold blanks; the fields after it are plain numbers.
     std::istringstream fields(text.substr(text.rfind(')') + 2));
