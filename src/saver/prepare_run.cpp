@@ -37,10 +37,6 @@ void LoadPictureInto(PictureBox& box, std::string_view fileName) {
     }
 }
 
-std::int16_t ToInt16(double value) {
-    return static_cast<std::int16_t>(std::clamp(value, -32768.0, 32767.0));
-}
-
 // A colour number has red in its lowest byte, green in the next and blue in the third.
 QColor ColourFromNumber(double number) {
     const double whole = RoundHalfEven(number);

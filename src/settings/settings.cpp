@@ -1,5 +1,6 @@
 #include "settings/settings.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -23,21 +24,26 @@ size_t DigitRun(std::string_view text) {
     return count;
 }
 
+using ProfileRead = int (*)(std::string_view, std::string_view, std::string_view, char*, int,
+                            std::string_view);
+
+// A profile read into the buffer size of the desktop's callers, which cuts at 254 bytes.
+std::string ReadThrough(ProfileRead read, std::string_view section, std::string_view key,
+                        std::string_view file) {
+    char buffer[ReadBufferSize];
+    const int copied = read(section, key, "", buffer, ReadBufferSize, file);
+    return std::string(buffer, static_cast<size_t>(copied));
+}
+
 }  // namespace
 
 std::string ReadSetting(std::string_view section, std::string_view key, std::string_view file) {
-    char buffer[ReadBufferSize];
-    const int copied =
-        platform::GetPrivateProfileString(section, key, "", buffer, ReadBufferSize, file);
-    return std::string(buffer, static_cast<size_t>(copied));
+    return ReadThrough(platform::GetPrivateProfileString, section, key, file);
 }
 
 std::string ReadSettingAsStored(std::string_view section, std::string_view key,
                                 std::string_view file) {
-    char buffer[ReadBufferSize];
-    const int copied =
-        platform::GetPrivateProfileStringAsStored(section, key, "", buffer, ReadBufferSize, file);
-    return std::string(buffer, static_cast<size_t>(copied));
+    return ReadThrough(platform::GetPrivateProfileStringAsStored, section, key, file);
 }
 
 int WriteSetting(std::string_view section, std::string_view key, std::string_view value,
@@ -71,6 +77,10 @@ double LeadingNumber(std::string_view text) {
         magnitude = std::numeric_limits<double>::infinity();
     }
     return negative ? -magnitude : magnitude;
+}
+
+std::int16_t ToInt16(double value) {
+    return static_cast<std::int16_t>(std::clamp(value, -32768.0, 32767.0));
 }
 
 double RoundHalfEven(double value) {

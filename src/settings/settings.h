@@ -2,6 +2,7 @@
 // never cached.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -55,6 +56,10 @@ inline std::string ReadSetting(std::string_view key) {
 // The leading number of a text: leading blanks skipped, an optional sign, digits with an
 // optional fraction. Text that does not start with a number gives 0.
 double LeadingNumber(std::string_view text);
+
+// A number as one of the 16-bit integers of the run state, out-of-range values held at the
+// nearest bound.
+std::int16_t ToInt16(double value);
 
 // Rounds to the nearest whole number, halves going to the even neighbour.
 double RoundHalfEven(double value);

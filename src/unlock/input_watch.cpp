@@ -20,7 +20,7 @@ bool EndsWithoutPassword(std::string_view protection) {
 }
 
 std::int16_t WholePixels(double coordinate) {
-    return static_cast<std::int16_t>(std::clamp(RoundHalfEven(coordinate), -32768.0, 32767.0));
+    return ToInt16(RoundHalfEven(coordinate));
 }
 
 }  // namespace
