@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdio>
 
-#include "app/end_run.h"
+#include "common/end_run.h"
 #include "log/activity_log.h"
 #include "platform/program_end.h"
 #include "platform/screen_saver_activation.h"

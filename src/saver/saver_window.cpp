@@ -3,7 +3,7 @@
 #include <QCloseEvent>
 #include <QLabel>
 
-#include "app/end_run.h"
+#include "common/end_run.h"
 #include "resources/builtin_pictures.h"
 #include "saver/cover_window.h"
 #include "saver/music.h"

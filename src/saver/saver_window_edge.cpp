@@ -1,5 +1,5 @@
 
-#include "app/window_helpers.h"
+#include "common/window_helpers.h"
 #include "platform/sound.h"
 #include "platform/window_placement.h"
 #include "saver/edge_event.h"

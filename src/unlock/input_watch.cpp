@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "app/end_run.h"
+#include "common/end_run.h"
 #include "settings/settings.h"
 #include "unlock/password_prompt.h"
 

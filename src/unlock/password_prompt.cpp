@@ -7,16 +7,16 @@
 #include <optional>
 #include <string>
 
-#include "app/end_run.h"
-#include "app/window_helpers.h"
+#include "common/end_run.h"
+#include "common/window_helpers.h"
 #include "log/activity_log.h"
 #include "platform/cursor.h"
 #include "platform/system_modal.h"
 #include "platform/window_placement.h"
 #include "unlock/input_watch.h"
-#include "unlock/password_store.h"
-#include "unlock/secret_text.h"
-#include "unlock/windows1252.h"
+#include "password/password_store.h"
+#include "password/secret_text.h"
+#include "password/windows1252.h"
 
 namespace kestsss {
 namespace {

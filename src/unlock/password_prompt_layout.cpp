@@ -8,9 +8,9 @@
 #include <functional>
 
 #include "unlock/password_prompt.h"
-#include "unlock/password_store.h"
-#include "unlock/secret_text.h"
-#include "unlock/windows1252.h"
+#include "password/password_store.h"
+#include "password/secret_text.h"
+#include "password/windows1252.h"
 
 namespace kestsss {
 namespace {

@@ -20,8 +20,8 @@
 #include "support/temp_windows_dir.h"
 #include "unlock/input_watch.h"
 #include "unlock/password_prompt.h"
-#include "unlock/password_store.h"
-#include "unlock/windows1252.h"
+#include "password/password_store.h"
+#include "password/windows1252.h"
 
 namespace kestsss {
 

@@ -4,7 +4,7 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "app/window_helpers.h"
+#include "common/window_helpers.h"
 #include "platform/clock.h"
 #include "platform/window_placement.h"
 

@@ -1,4 +1,4 @@
-#include "unlock/password_store.h"
+#include "password/password_store.h"
 
 #include <gtest/gtest.h>
 

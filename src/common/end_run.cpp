@@ -1,4 +1,4 @@
-#include "app/end_run.h"
+#include "common/end_run.h"
 
 #include "log/activity_log.h"
 #include "platform/cursor.h"

@@ -1,4 +1,4 @@
-#include "unlock/windows1252.h"
+#include "password/windows1252.h"
 
 #include <array>
 #include <cstdint>

@@ -1,9 +1,9 @@
-#include "unlock/password_store.h"
+#include "password/password_store.h"
 
 #include <array>
 
 #include "settings/settings.h"
-#include "unlock/windows1252.h"
+#include "password/windows1252.h"
 
 namespace kestsss {
 namespace {

@@ -1,4 +1,4 @@
-#include "unlock/secret_text.h"
+#include "password/secret_text.h"
 
 #include <string.h>
 

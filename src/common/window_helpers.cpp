@@ -1,4 +1,4 @@
-#include "app/window_helpers.h"
+#include "common/window_helpers.h"
 
 #include <QCoreApplication>
 #include <QTimer>

@@ -1,0 +1,20 @@
+# A room is one folder of src/ built as one static library, kestsss_<room>. Its code names
+# headers as "room/header.h". The include path of a room holds its own folder and, through
+# the libraries it links, the folders of the rooms it uses, and nothing else: a header of a
+# room above it cannot be found, so an include against the layers fails to build.
+function(kestsss_room room)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "USES;LIBRARIES;PRIVATE_LIBRARIES;EXCLUDE")
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  list(TRANSFORM arg_EXCLUDE PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+  if(arg_EXCLUDE)
+    list(REMOVE_ITEM sources ${arg_EXCLUDE})
+  endif()
+  set(root ${CMAKE_BINARY_DIR}/rooms/${room})
+  file(MAKE_DIRECTORY ${root})
+  file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${room} SYMBOLIC)
+  add_library(kestsss_${room} STATIC ${sources})
+  target_include_directories(kestsss_${room} PUBLIC ${root})
+  list(TRANSFORM arg_USES PREPEND kestsss_)
+  target_link_libraries(kestsss_${room} PUBLIC ${arg_USES} ${arg_LIBRARIES}
+                        PRIVATE ${arg_PRIVATE_LIBRARIES})
+endfunction()
