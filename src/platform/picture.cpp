@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QImageReader>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cstdint>
@@ -14,7 +15,6 @@
 #include <system_error>
 
 #include "platform/file_lookup.h"
-#include "platform/little_endian.h"
 #include "platform/picture_wmf.h"
 
 namespace kestsss::platform {
@@ -27,9 +27,6 @@ constexpr qint64 kLargestFile = 64 * 1024 * 1024;
 constexpr qsizetype kBitmapFileHeaderBytes = 14;
 constexpr qsizetype kIconDirectoryBytes = 6;
 constexpr qsizetype kIconEntryBytes = 16;
-
-using little_endian::DoubleWord;
-using little_endian::Word;
 
 // The whole of the named file; nothing when there is no such regular file (a directory or a
 // device would fail or block) or it cannot be read.
@@ -53,8 +50,10 @@ bool IsBitmap(const QByteArray& data) {
 }
 
 bool IsIcon(const QByteArray& data) {
-    return data.size() >= kIconDirectoryBytes && Word(data, 0) == 0 && Word(data, 2) == 1 &&
-           Word(data, 4) > 0;
+    return data.size() >= kIconDirectoryBytes &&
+           qFromLittleEndian<quint16>(data.constData()) == 0 &&
+           qFromLittleEndian<quint16>(data.constData() + 2) == 1 &&
+           qFromLittleEndian<quint16>(data.constData() + 4) > 0;
 }
 
 // How many bytes a bitmap file needs to hold all its pixels, from its headers: the old
@@ -62,7 +61,8 @@ bool IsIcon(const QByteArray& data) {
 std::optional<uint64_t> BitmapBytesNeeded(const QByteArray& data) {
     if (data.size() < kBitmapFileHeaderBytes + 4)
         return std::nullopt;
-    const uint32_t infoBytes = DoubleWord(data, kBitmapFileHeaderBytes);
+    const uint32_t infoBytes =
+        qFromLittleEndian<quint32>(data.constData() + kBitmapFileHeaderBytes);
     if (infoBytes != 12 && infoBytes < 40)
         return std::nullopt;
     if (uint64_t(data.size()) < kBitmapFileHeaderBytes + uint64_t{infoBytes})
@@ -70,15 +70,17 @@ std::optional<uint64_t> BitmapBytesNeeded(const QByteArray& data) {
     const qsizetype info = kBitmapFileHeaderBytes;
     uint64_t width = 0, height = 0, bitsPerPixel = 0, compression = 0, compressedBytes = 0;
     if (infoBytes == 12) {
-        width = Word(data, info + 4);
-        height = Word(data, info + 6);
-        bitsPerPixel = Word(data, info + 10);
+        width = qFromLittleEndian<quint16>(data.constData() + info + 4);
+        height = qFromLittleEndian<quint16>(data.constData() + info + 6);
+        bitsPerPixel = qFromLittleEndian<quint16>(data.constData() + info + 10);
     } else {
-        width = uint64_t(std::llabs(static_cast<int32_t>(DoubleWord(data, info + 4))));
-        height = uint64_t(std::llabs(static_cast<int32_t>(DoubleWord(data, info + 8))));
-        bitsPerPixel = Word(data, info + 14);
-        compression = DoubleWord(data, info + 16);
-        compressedBytes = DoubleWord(data, info + 20);
+        width = uint64_t(std::llabs(
+            static_cast<int32_t>(qFromLittleEndian<quint32>(data.constData() + info + 4))));
+        height = uint64_t(std::llabs(
+            static_cast<int32_t>(qFromLittleEndian<quint32>(data.constData() + info + 8))));
+        bitsPerPixel = qFromLittleEndian<quint16>(data.constData() + info + 14);
+        compression = qFromLittleEndian<quint32>(data.constData() + info + 16);
+        compressedBytes = qFromLittleEndian<quint32>(data.constData() + info + 20);
     }
     // Uncompressed rows (plain or with bit-field masks) are padded to four bytes; compressed
     // pixels state their own size.
@@ -86,7 +88,8 @@ std::optional<uint64_t> BitmapBytesNeeded(const QByteArray& data) {
     const uint64_t rowBytes = (width * bitsPerPixel + 31) / 32 * 4;
     const uint64_t pixelBytes = uncompressed ? rowBytes * height : compressedBytes;
     const uint64_t pixelsStart =
-        std::max<uint64_t>(DoubleWord(data, 10), kBitmapFileHeaderBytes + uint64_t{infoBytes});
+        std::max<uint64_t>(qFromLittleEndian<quint32>(data.constData() + 10),
+                           kBitmapFileHeaderBytes + uint64_t{infoBytes});
     return pixelsStart + pixelBytes;
 }
 
@@ -104,8 +107,8 @@ QImage DecodeBitmap(const QByteArray& data) {
 // A directory entry whose image lies wholly inside the file.
 bool IconEntryIsWhole(const QByteArray& data, int index) {
     const qsizetype entry = kIconDirectoryBytes + index * kIconEntryBytes;
-    const uint64_t bytes = DoubleWord(data, entry + 8);
-    const uint64_t offset = DoubleWord(data, entry + 12);
+    const uint64_t bytes = qFromLittleEndian<quint32>(data.constData() + entry + 8);
+    const uint64_t offset = qFromLittleEndian<quint32>(data.constData() + entry + 12);
     return bytes > 0 && offset + bytes <= uint64_t(data.size());
 }
 
@@ -116,7 +119,7 @@ qint64 Area(const QImage& image) {
 // An icon file holds the same icon in several sizes: the largest one is the picture. A file
 // cut off anywhere is refused as a whole, like a cut-off bitmap.
 QImage DecodeIcon(const QByteArray& data) {
-    const int count = Word(data, 4);
+    const int count = qFromLittleEndian<quint16>(data.constData() + 4);
     if (data.size() < kIconDirectoryBytes + count * kIconEntryBytes)
         return {};
     for (int index = 0; index < count; ++index) {

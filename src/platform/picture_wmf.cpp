@@ -4,13 +4,12 @@
 #include <QRectF>
 #include <QSize>
 #include <QSvgRenderer>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <optional>
-
-#include "platform/little_endian.h"
 
 // libwmf last: its fund.h defines U8, U16, S16 and more as macros, which break Qt's headers.
 #include <libwmf/api.h>
@@ -31,12 +30,9 @@ constexpr double kPointsPerInch = 72.0;
 // image of gigabytes.
 constexpr int kLargestSide = 4096;
 
-using little_endian::DoubleWord;
-using little_endian::SignedWord;
-using little_endian::Word;
-
 bool IsPlaceable(const QByteArray& data) {
-    return data.size() >= kPlaceableHeaderBytes && DoubleWord(data, 0) == kPlaceableKey;
+    return data.size() >= kPlaceableHeaderBytes &&
+           qFromLittleEndian<quint32>(data.constData()) == kPlaceableKey;
 }
 
 qsizetype StandardHeaderOffset(const QByteArray& data) {
@@ -48,9 +44,9 @@ qsizetype StandardHeaderOffset(const QByteArray& data) {
 bool HasStandardHeader(const QByteArray& data, qsizetype at) {
     if (data.size() < at + kStandardHeaderBytes)
         return false;
-    const uint16_t type = Word(data, at);
-    const uint16_t headerWords = Word(data, at + 2);
-    const uint16_t version = Word(data, at + 4);
+    const uint16_t type = qFromLittleEndian<quint16>(data.constData() + at);
+    const uint16_t headerWords = qFromLittleEndian<quint16>(data.constData() + at + 2);
+    const uint16_t version = qFromLittleEndian<quint16>(data.constData() + at + 4);
     return (type == 1 || type == 2) && headerWords == 9 && (version == 0x0100 || version == 0x0300);
 }
 
@@ -58,12 +54,13 @@ bool HasStandardHeader(const QByteArray& data, qsizetype at) {
 // record: a cut-off or garbled file is refused here, before libwmf reads it.
 bool RecordsAreWhole(const QByteArray& data, qsizetype at) {
     while (data.size() - at >= kRecordHeaderBytes) {
-        const uint64_t recordBytes = uint64_t{DoubleWord(data, at)} * 2;
+        const uint64_t recordBytes =
+            uint64_t{qFromLittleEndian<quint32>(data.constData() + at)} * 2;
         if (recordBytes < kRecordHeaderBytes)
             return false;
         if (recordBytes > static_cast<uint64_t>(data.size() - at))
             return false;
-        if (Word(data, at + 4) == kEndOfFileFunction)
+        if (qFromLittleEndian<quint16>(data.constData() + at + 4) == kEndOfFileFunction)
             return true;
         at += static_cast<qsizetype>(recordBytes);
     }
@@ -89,9 +86,11 @@ QSize PixelSize(double width, double height) {
 // A placeable metafile carries its frame in its header, with the number of its units that
 // make an inch: it is shown at the screen's 96 dots per inch.
 std::optional<Frame> PlaceableFrame(const QByteArray& data) {
-    const int width = SignedWord(data, 10) - SignedWord(data, 6);
-    const int height = SignedWord(data, 12) - SignedWord(data, 8);
-    const uint16_t unitsPerInch = Word(data, 14);
+    const int width = qFromLittleEndian<qint16>(data.constData() + 10) -
+                      qFromLittleEndian<qint16>(data.constData() + 6);
+    const int height = qFromLittleEndian<qint16>(data.constData() + 12) -
+                       qFromLittleEndian<qint16>(data.constData() + 8);
+    const uint16_t unitsPerInch = qFromLittleEndian<quint16>(data.constData() + 14);
     if (width <= 0 || height <= 0 || unitsPerInch == 0)
         return std::nullopt;
     const double inchesWide = width / static_cast<double>(unitsPerInch);
