@@ -1,21 +1,25 @@
 #include "password/windows1252.h"
 
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
 namespace kestsss {
 namespace {
 
-// Unicode of the codes 0x80 to 0x9F; 0 marks the codes the set leaves undefined. Every other
-// code has the Unicode value of the same number.
-constexpr std::array<char16_t, 32> HighControlRange = {
-    u'\u20AC', 0,         u'\u201A', u'\u0192', u'\u201E', u'\u2026', u'\u2020', u'\u2021',
-    u'\u02C6', u'\u2030', u'\u0160', u'\u2039', u'\u0152', 0,         u'\u017D', 0,
-    0,         u'\u2018', u'\u2019', u'\u201C', u'\u201D', u'\u2022', u'\u2013', u'\u2014',
-    u'\u02DC', u'\u2122', u'\u0161', u'\u203A', u'\u0153', 0,         u'\u017E', u'\u0178',
-};
-constexpr unsigned HighControlFirst = 0x80;
-constexpr unsigned HighControlLast = 0x9F;
+// Qt reaches the set through ICU, by name only: QStringConverter's own encodings do not hold it.
+constexpr char EncodingName[] = "windows-1252";
+
+// ICU passes the five codes the set leaves undefined through as the C1 controls of the same
+// numbers; the desktop has no character there, so they are refused both ways.
+constexpr std::array<char16_t, 5> UndefinedCodes = {0x81, 0x8D, 0x8F, 0x90, 0x9D};
+
+bool IsUndefinedCode(char16_t unit) {
+    return std::ranges::find(UndefinedCodes, unit) != UndefinedCodes.end();
+}
 
 // Lower-case letters and where their upper-case partners start. Within a range the partners
 // follow in the same order; 0xF7 (÷) lies between the two accented ranges and has none.
@@ -34,49 +38,30 @@ constexpr std::array<CaseRange, 7> LowerCaseRanges = {{
     {0xFF, 0xFF, 0x9F},  // ÿ
 }};
 
-std::optional<char> CodeOf(char16_t unit) {
-    if (unit < HighControlFirst || (unit > HighControlLast && unit <= 0xFF)) {
-        return static_cast<char>(unit);
-    }
-    for (unsigned index = 0; index < HighControlRange.size(); ++index) {
-        if (HighControlRange[index] != 0 && HighControlRange[index] == unit) {
-            return static_cast<char>(HighControlFirst + index);
-        }
-    }
-    return std::nullopt;
-}
-
-char16_t UnicodeOf(std::uint8_t code) {
-    if (code < HighControlFirst || code > HighControlLast) {
-        return code;
-    }
-    const char16_t unicode = HighControlRange[code - HighControlFirst];
-    return unicode != 0 ? unicode : u'\uFFFD';
-}
-
 }  // namespace
 
 std::optional<std::string> ToWindows1252(const QString& text) {
-    std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(text.size()));
-    // A character outside the Basic Multilingual Plane arrives as two surrogates, neither of
-    // which has a code, so it is refused like any other foreign character.
-    for (const QChar character : text) {
-        const std::optional<char> code = CodeOf(character.unicode());
-        if (!code) {
-            return std::nullopt;
-        }
-        bytes.push_back(*code);
-    }
-    return bytes;
+    if (std::ranges::any_of(text,
+                            [](QChar character) { return IsUndefinedCode(character.unicode()); }))
+        return std::nullopt;
+    QStringEncoder encoder(EncodingName, QStringConverter::Flag::Stateless);
+    const QByteArray bytes = encoder.encode(text);
+    // Every character of the set is one byte; the encoder drops some foreign characters
+    // silently (a variation selector) and stands others in with 0x1A, and reports both. A
+    // character outside the Basic Multilingual Plane arrives as two surrogates and is
+    // refused like any other foreign character.
+    if (!encoder.isValid() || encoder.hasError() || bytes.size() != text.size())
+        return std::nullopt;
+    return bytes.toStdString();
 }
 
 QString FromWindows1252(std::string_view bytes) {
-    QString text;
-    text.reserve(static_cast<qsizetype>(bytes.size()));
-    for (const char byte : bytes) {
-        text.append(QChar(UnicodeOf(static_cast<std::uint8_t>(byte))));
-    }
+    QStringDecoder decoder(EncodingName, QStringConverter::Flag::Stateless);
+    QString text =
+        decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    std::ranges::replace_if(
+        text, [](QChar character) { return IsUndefinedCode(character.unicode()); },
+        QChar::ReplacementCharacter);
     return text;
 }
 

@@ -50,6 +50,20 @@ TEST(Windows1252Test, EveryDefinedCodeRoundTrips) {
     }
 }
 
+// Catches a converter that maps a foreign character to a near one (a best fit) instead of
+// refusing it: of the whole Basic Multilingual Plane, only the set's 251 characters pass.
+TEST(Windows1252Test, AcceptsNothingButTheSetsCharacters) {
+    int accepted = 0;
+    for (unsigned unit = 0; unit <= 0xFFFF; ++unit) {
+        const QString text(QChar(static_cast<char16_t>(unit)));
+        if (const auto bytes = ToWindows1252(text)) {
+            ++accepted;
+            EXPECT_EQ(FromWindows1252(*bytes), text) << unit;
+        }
+    }
+    EXPECT_EQ(accepted, 251);
+}
+
 TEST(Windows1252Test, UpperCasesLikeTheDesktop) {
     struct Case {
         unsigned char code;
