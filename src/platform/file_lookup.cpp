@@ -34,11 +34,7 @@ std::vector<std::string> SplitComponents(std::string_view path) {
 }
 
 std::string Join(const std::string& directory, const std::string& name) {
-    if (directory.empty())
-        return name;
-    if (directory.back() == '/')
-        return directory + name;
-    return directory + "/" + name;
+    return (std::filesystem::path(directory) / name).string();
 }
 
 // The entries of `directory` whose names match `name` without regard to case, sorted so

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -35,7 +36,7 @@ std::optional<std::string> FindSoundFile(std::string_view fileName) {
         return FindRegularFile(name);
     for (const std::string& directory :
          {std::string("."), ProgramDirectory(), GetWindowsDirectory()}) {
-        if (auto found = FindRegularFile(directory + "/" + name))
+        if (auto found = FindRegularFile((std::filesystem::path(directory) / name).string()))
             return found;
     }
     return std::nullopt;

@@ -3,6 +3,9 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <QFile>
+#include <QStandardPaths>
+
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -10,19 +13,39 @@
 namespace kestsss::platform {
 namespace {
 
+namespace fs = std::filesystem;
+
 std::string Environment(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr ? value : "";
 }
 
-std::string HomeDirectory() {
-    std::string home = Environment("HOME");
-    if (!home.empty())
+bool IsAbsolute(const std::string& path) {
+    return !path.empty() && path.front() == '/';
+}
+
+// HOME, else the user database's home, else the temporary directory.
+fs::path HomeDirectory() {
+    if (std::string home = Environment("HOME"); !home.empty())
         return home;
-    if (const passwd* user = ::getpwuid(::getuid()); user != nullptr && user->pw_dir != nullptr) {
+    if (const passwd* user = ::getpwuid(::getuid()); user != nullptr && user->pw_dir != nullptr)
         return user->pw_dir;
-    }
-    return std::filesystem::temp_directory_path().string();
+    return fs::temp_directory_path();
+}
+
+// The user's configuration directory. Qt 6.4 answers it from XDG_CONFIG_HOME or HOME but
+// takes a relative XDG_CONFIG_HOME as it stands, which the base directory convention says
+// to ignore, and a missing HOME as "/", where the user database knows the home; those cases
+// fall back on the home's ".config".
+fs::path ConfigHome() {
+    const std::string configHome = Environment("XDG_CONFIG_HOME");
+    const bool qtAnswersRight =
+        IsAbsolute(configHome) || (configHome.empty() && !Environment("HOME").empty());
+    if (!qtAnswersRight)
+        return HomeDirectory() / ".config";
+    return QFile::encodeName(
+               QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+        .toStdString();
 }
 
 std::string WithoutTrailingSlashes(std::string path) {
@@ -31,31 +54,19 @@ std::string WithoutTrailingSlashes(std::string path) {
     return path;
 }
 
-// `base` + "/" + `tail`, with one slash also when `base` is the root or ends in slashes.
-std::string Below(std::string base, const char* tail) {
-    while (!base.empty() && base.back() == '/')
-        base.pop_back();
-    return base + "/" + tail;
-}
-
 }  // namespace
 
 std::string GetWindowsDirectory() {
-    if (std::string chosen = Environment("KESTSSS_WINDIR"); !chosen.empty()) {
+    if (std::string chosen = Environment("KESTSSS_WINDIR"); !chosen.empty())
         return WithoutTrailingSlashes(chosen);
-    }
-    // The base directory convention only admits absolute paths; a relative one is ignored.
-    if (std::string config = Environment("XDG_CONFIG_HOME"); !config.empty() && config[0] == '/') {
-        return Below(config, "kestsss");
-    }
-    return Below(HomeDirectory(), ".config/kestsss");
+    return (ConfigHome() / "kestsss").lexically_normal().string();
 }
 
 bool EnsureWindowsDirectory() {
-    const std::filesystem::path directory = GetWindowsDirectory();
+    const fs::path directory = GetWindowsDirectory();
     std::error_code error;
-    std::filesystem::create_directories(directory, error);
-    return std::filesystem::is_directory(directory, error);
+    fs::create_directories(directory, error);
+    return fs::is_directory(directory, error);
 }
 
 }  // namespace kestsss::platform
