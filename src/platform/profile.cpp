@@ -5,6 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QByteArray>
+#include <QFile>
+#include <QSaveFile>
+#include <QString>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -29,20 +34,12 @@ bool HasDirectory(std::string_view file) {
 std::string NamedPath(std::string_view file) {
     if (HasDirectory(file))
         return std::string(file);
-    std::string path = GetWindowsDirectory();
-    if (path.empty() || path.back() != '/')
-        path += '/';
-    path += file;
-    return path;
+    return (std::filesystem::path(GetWindowsDirectory()) / file).string();
 }
 
 std::string DirectoryOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
-    return path.substr(0, slash);
+    const std::filesystem::path directory = std::filesystem::path(path).parent_path();
+    return directory.empty() ? "." : directory.string();
 }
 
 // A file descriptor that closes itself.
@@ -192,57 +189,46 @@ std::optional<ExistingFile> ReadExisting(const std::string& path) {
     return existing;
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t count = ::write(fd, bytes.data(), bytes.size());
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<size_t>(count));
-    }
-    return true;
+// The name of `path` for Qt; nothing when Qt cannot spell it byte for byte (a name that is
+// not UTF-8), since the file written would then be another one.
+std::optional<QString> QtFileName(const std::string& path) {
+    const QByteArray bytes = QByteArray::fromStdString(path);
+    QString name = QFile::decodeName(bytes);
+    if (QFile::encodeName(name) != bytes)
+        return std::nullopt;
+    return name;
 }
 
-// Creates a new, empty temporary file next to `path`; a new profile file gets the usual
-// permissions through the umask.
-std::optional<std::string> CreateTemporary(const std::string& path, Descriptor& fd) {
-    const std::string directory = DirectoryOf(path);
-    const std::string name = path.substr(path.rfind('/') + 1);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string candidate = directory + "/." + name + "." + std::to_string(::getpid()) + "." +
-                                std::to_string(attempt) + ".tmp";
-        fd = Descriptor(::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-        if (fd.IsOpen())
-            return candidate;
-        if (errno != EEXIST)
-            return std::nullopt;
-    }
-    return std::nullopt;
-}
-
-// Writes `content` to a temporary file and renames it over `path`, so that readers see
-// either the old or the new file and a failure leaves the old one as it was.
+// Writes `content` to a new file beside `path` and renames it over `path` (QSaveFile), so
+// that readers see either the old or the new file and a failure leaves the old one as it was.
+// `path` is the link's target already: QSaveFile would follow a symbolic link as well, but
+// the lock must be taken in the target's directory before.
 bool ReplaceFile(const std::string& path, std::string_view content, const ExistingFile& existing,
                  int directoryFd) {
-    Descriptor fd;
-    const auto temporary = CreateTemporary(path, fd);
-    if (!temporary)
+    const std::optional<QString> name = QtFileName(path);
+    if (!name)
         return false;
-    bool written = WriteAll(fd.Get(), content);
+    QSaveFile file(*name);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const auto size = static_cast<qint64>(content.size());
+    // QSaveFile notices a failed write but not a failed flush of its buffer at the commit:
+    // flushing first makes a full disk fail here.
+    bool written = file.write(content.data(), size) == size && file.flush();
     if (written && existing.exists) {
-        // Ownership can only be kept by a privileged writer; the mode always is.
+        // Ownership can only be kept by a privileged writer; the mode always is, with the bits
+        // that Qt's permissions leave out.
         [[maybe_unused]] const int ignored =
-            ::fchown(fd.Get(), existing.info.st_uid, existing.info.st_gid);
-        written = ::fchmod(fd.Get(), existing.info.st_mode & 07777) == 0;
+            ::fchown(file.handle(), existing.info.st_uid, existing.info.st_gid);
+        written = ::fchmod(file.handle(), existing.info.st_mode & 07777) == 0;
     }
-    written = written && ::fsync(fd.Get()) == 0;
-    written = fd.Close() && written;
-    if (!written || ::rename(temporary->c_str(), path.c_str()) != 0) {
-        ::unlink(temporary->c_str());
+    // QSaveFile syncs without looking at the result: a file the disk did not take in full
+    // must not replace the old one.
+    written = written && ::fsync(file.handle()) == 0;
+    if (!written)
+        file.cancelWriting();
+    if (!file.commit())
         return false;
-    }
     ::fsync(directoryFd);
     return true;
 }

@@ -1,6 +1,9 @@
 #include "platform/profile.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -8,6 +11,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -313,15 +317,87 @@ TEST_F(ProfileTest, AFullDiskLeavesTheOldFileAsItWas) {
     EXPECT_EQ(Entries(windowsDir_.Path()), std::set<std::string>{"control.ini"});
 }
 
-TEST_F(ProfileTest, AnUnwritableDirectoryLeavesTheOldFileAsItWas) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "directory permissions do not bind root";
+// How a write in a child process went, as its exit code.
+enum WriteOutcome : int { Refused = 0, ReportedSuccess = 1, ValueUnreadable = 2, NotPrepared = 3 };
+
+// Runs one write in a child process after `prepare` has taken the child's right to write to
+// the Windows directory away. The child first reads the old value, so that a refused write
+// shows a write that failed, not a file that could not be read.
+WriteOutcome WriteInChild(bool (*prepare)(const fs::path& directory), const fs::path& directory) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (!prepare(directory))
+            _exit(NotPrepared);
+        if (Read("S", "K") != "old")
+            _exit(ValueUnreadable);
+        _exit(WritePrivateProfileString("S", "K", "new", "control.ini") != 0 ? ReportedSuccess
+                                                                             : Refused);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return ValueUnreadable;
+    return static_cast<WriteOutcome>(WEXITSTATUS(status));
+}
+
+// Directory permissions do not bind root, so a root child gives its privileges up first.
+bool DropRoot(const fs::path&) {
+    constexpr uid_t Nobody = 65534;
+    if (::geteuid() != 0)
+        return true;
+    return ::setgroups(0, nullptr) == 0 && ::setgid(Nobody) == 0 && ::setuid(Nobody) == 0;
+}
+
+bool WriteProcFile(const char* path, const std::string& text) {
+    std::ofstream out(path);
+    out << text;
+    out.close();
+    return static_cast<bool>(out);
+}
+
+// A read-only bind mount of the directory binds root as well. It lives in a mount namespace
+// of the child's own, so it goes with the child; a user without privileges gets the right to
+// mount through a user namespace of its own.
+bool MountReadOnly(const fs::path& directory) {
+    const uid_t uid = ::geteuid();
+    const gid_t gid = ::getegid();
+    if (uid != 0) {
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 ||
+            !WriteProcFile("/proc/self/setgroups", "deny") ||
+            !WriteProcFile("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+            !WriteProcFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1")) {
+            return false;
+        }
+    } else if (::unshare(CLONE_NEWNS) != 0) {
+        return false;
+    }
+    return ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           ::mount(directory.c_str(), directory.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+           ::mount(nullptr, directory.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY,
+                   nullptr) == 0;
+}
+
+TEST_F(ProfileTest, ADirectoryWithoutWritePermissionLeavesTheOldFileAsItWas) {
     const std::string before = "[S]\nK=old\n";
     windowsDir_.Write("control.ini", before);
-    ::chmod(windowsDir_.Path().c_str(), 0555);
-    EXPECT_EQ(WritePrivateProfileString("S", "K", "new", "control.ini"), 0);
-    ::chmod(windowsDir_.Path().c_str(), 0755);
+    fs::permissions(windowsDir_.Path(), fs::perms(0555));
+    const WriteOutcome outcome = WriteInChild(DropRoot, windowsDir_.Path());
+    fs::permissions(windowsDir_.Path(), fs::perms(0755));
+    if (outcome == NotPrepared)
+        GTEST_SKIP() << "root could not give its privileges up";
+    EXPECT_EQ(outcome, Refused);
     EXPECT_EQ(windowsDir_.Read("control.ini"), before);
+    EXPECT_EQ(Entries(windowsDir_.Path()), std::set<std::string>{"control.ini"});
+}
+
+TEST_F(ProfileTest, AReadOnlyFileSystemLeavesTheOldFileAsItWas) {
+    const std::string before = "[S]\nK=old\n";
+    windowsDir_.Write("control.ini", before);
+    const WriteOutcome outcome = WriteInChild(MountReadOnly, windowsDir_.Path());
+    if (outcome == NotPrepared)
+        GTEST_SKIP() << "the system gives this process no mount namespace of its own";
+    EXPECT_EQ(outcome, Refused);
+    EXPECT_EQ(windowsDir_.Read("control.ini"), before);
+    EXPECT_EQ(Entries(windowsDir_.Path()), std::set<std::string>{"control.ini"});
 }
 
 // Two programs (the setup and the saver, say) writing at the same time: no write may be lost
