@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
-#include <dlfcn.h>
+#include <alsa/asoundlib.h>
 
 namespace kestsss::platform {
 namespace {
@@ -28,24 +28,12 @@ int countedDevices = 0;
 
 void DiscardLogMessage(void*, int, SDL_LogPriority, const char*) {}
 
-// ALSA's error hook, as the library declares it.
-using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int error,
-                                  const char* format, ...);
-
 void DiscardAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
-// SDL loads ALSA itself at run time; loading it here first reaches the same library, whose
-// error hook can then be set without the program linking against it. Without ALSA there is
-// nothing to silence.
+// SDL loads ALSA at run time by the same name the program links, so both reach one library
+// and its one error hook.
 void SilenceAlsa() {
-    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
-    if (alsa == nullptr)
-        return;
-    using SetHandler = int (*)(AlsaErrorHandler);
-    auto setHandler = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
-    if (setHandler != nullptr)
-        setHandler(DiscardAlsaError);
-    // Kept loaded: the hook must stay in place for as long as SDL uses the library.
+    snd_lib_error_set_handler(DiscardAlsaError);
 }
 
 void SilenceAudioLibraries() {

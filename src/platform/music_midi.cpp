@@ -1,7 +1,7 @@
 #include "platform/music_midi.h"
 
 #include <SDL_mixer.h>
-#include <dlfcn.h>
+#include <fluidsynth.h>
 
 #include <array>
 #include <cstdlib>
@@ -53,22 +53,11 @@ void NameSoundFont() {
 
 // ---- FluidSynth's messages ----
 
-// FluidSynth's log hook, as the library declares it; SDL_mixer brings the library in, so
-// it is reached by name without the program linking against it.
-using FluidLogFunction = void (*)(int level, const char* message, void* data);
-using SetLogFunction = FluidLogFunction (*)(int level, FluidLogFunction function, void* data);
-constexpr int FluidLogLevels = 5;  // panic, error, warning, information, debugging
-
+// SDL_mixer's synthesiser is the FluidSynth the program links, so its log levels can be
+// turned off here: a SoundFont warning would otherwise reach the terminal.
 void SilenceFluidSynth() {
-    void* fluidsynth = dlopen("libfluidsynth.so.3", RTLD_NOW | RTLD_LOCAL);
-    if (fluidsynth == nullptr)
-        return;
-    auto setLog = reinterpret_cast<SetLogFunction>(dlsym(fluidsynth, "fluid_set_log_function"));
-    if (setLog != nullptr) {
-        for (int level = 0; level < FluidLogLevels; ++level)
-            setLog(level, nullptr, nullptr);
-    }
-    // Kept loaded: SDL_mixer goes on using the library.
+    for (int level = FLUID_PANIC; level <= FLUID_DBG; ++level)
+        fluid_set_log_function(level, nullptr, nullptr);
 }
 
 }  // namespace
