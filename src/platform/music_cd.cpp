@@ -4,6 +4,7 @@
 #include <cdio/cdio.h>
 #include <cdio/logging.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <vector>
@@ -69,13 +70,16 @@ class CdAudioDevice final : public MusicDevice {
         : tracks_(std::move(tracks)),
           current_(first),
           position_(tracks_[first].start),
+          audioTracks_(static_cast<int>(std::ranges::count_if(tracks_, &Track::audio))),
           stream_(std::move(stream)) {}
 
     bool Play() override;
     void Stop() override { HaltStream(); }
     bool Previous() override;
     bool Next() override;
-    int Tracks() const override { return static_cast<int>(tracks_.size()); }
+    // The pieces are the audio tracks alone: the data track of an enhanced or mixed-mode
+    // disc is never played, so counting it would make a round play its last track twice.
+    int Tracks() const override { return audioTracks_; }
 
   private:
     bool Sounding() const { return streaming_ && !stream_->Finished(); }
@@ -85,6 +89,7 @@ class CdAudioDevice final : public MusicDevice {
     std::vector<Track> tracks_;
     std::size_t current_;
     DiscSector position_;
+    int audioTracks_;
     bool streaming_ = false;
     std::unique_ptr<CdStream> stream_;
 };

@@ -22,12 +22,13 @@ using test::MusicRun;
 
 constexpr int TrackHertz[] = {300, 600, 1200};
 
-// A run with the three-track disc in its drive.
+const std::vector<test::CdTrackTone> ThreeTracks = {
+    {TrackHertz[0], 0.3}, {TrackHertz[1], 0.4}, {TrackHertz[2], 0.5}};
+
+// A run with a disc in its drive, the three-track one unless told.
 struct DiscRun : MusicRun {
-    DiscRun() {
-        const std::filesystem::path cue =
-            test::MakeCdImage(Windows().Path(), "disc",
-                              {{TrackHertz[0], 0.3}, {TrackHertz[1], 0.4}, {TrackHertz[2], 0.5}});
+    explicit DiscRun(const std::vector<test::CdTrackTone>& tracks = ThreeTracks) {
+        const std::filesystem::path cue = test::MakeCdImage(Windows().Path(), "disc", tracks);
         setenv("KESTSSS_CD_DEVICE", cue.c_str(), 1);
         Music().SetDeviceType("CDAudio");
     }
@@ -112,6 +113,26 @@ TEST(CdAudio, StopKeepsThePlaceInTheTrackAndPrevGoesBackToItsStart) {
         ASSERT_EQ(heard.hertz, (std::vector{600, 600, 600}));
         EXPECT_NEAR(heard.seconds[0] + heard.seconds[1], 1.0, 0.05);
         EXPECT_NEAR(heard.seconds[2], 1.5, 0.05);
+    });
+}
+
+// A mixed-mode disc starts with its CD-ROM part, an enhanced one ends with it.
+TEST(CdAudio, DataTracksAreNeitherCountedNorPlayed) {
+    EXPECT_IN_FRESH_PROCESS([] {
+        DiscRun run({{.data = true}, {TrackHertz[0], 0.3}, {TrackHertz[1], 0.4}, {.data = true}});
+        MusicControl& music = run.Music();
+        ASSERT_TRUE(music.SetCommand("open"));
+        EXPECT_EQ(music.Tracks(), 2);
+
+        run.PlayToTheEnd();
+        EXPECT_TRUE(music.SetCommand("next"));
+        run.PlayToTheEnd();
+        EXPECT_FALSE(music.SetCommand("next"));
+
+        const Heard heard = Tracks(run.Heard());
+        EXPECT_EQ(heard.hertz, (std::vector{300, 600}));
+        for (double seconds : heard.seconds)
+            EXPECT_NEAR(seconds, 1.0, 0.05);
     });
 }
 

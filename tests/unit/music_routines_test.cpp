@@ -101,11 +101,22 @@ INSTANTIATE_TEST_SUITE_P(
                       RepeatingKind{"MidiFileAsOtherMedia", "Other", "tune.mid", false, 8s}),
     [](const auto& testCase) { return testCase.param.name; });
 
-TEST(BackgroundMusic, ADiscPlaysTrackAfterTrackThenStartsOverFromTheFirst) {
-    EXPECT_IN_FRESH_PROCESS([] {
+struct Disc {
+    std::string name;
+    std::vector<test::CdTrackTone> tracks;
+};
+
+void PrintTo(const Disc& disc, std::ostream* out) {
+    *out << disc.name;
+}
+
+class DiscMusic : public ::testing::TestWithParam<Disc> {};
+
+TEST_P(DiscMusic, PlaysTrackAfterTrackThenStartsOverFromTheFirst) {
+    EXPECT_IN_FRESH_PROCESS([disc = GetParam()] {
         SaverMusic run;
         const std::filesystem::path cue =
-            test::MakeCdImage(run.Windows().Path(), "disc", {{300, 0.3}, {600, 0.4}, {1200, 0.5}});
+            test::MakeCdImage(run.Windows().Path(), "disc", disc.tracks);
         setenv("KESTSSS_CD_DEVICE", cue.c_str(), 1);
         run.Write({{"Background Music", "CD Audio"}});
 
@@ -114,15 +125,28 @@ TEST(BackgroundMusic, ADiscPlaysTrackAfterTrackThenStartsOverFromTheFirst) {
         ASSERT_TRUE(run.WaitForDone(4, 8s));
         test::MusicRun::RunFor(500ms);
 
-        // Three tracks: counted at the first end (13) and moved on; moved on while
+        // Three audio tracks: counted at the first end (13) and moved on; moved on while
         // TracksLeft - 10 is greater than 1; then the disc is opened afresh.
         EXPECT_EQ(run.tracksLeft, (std::vector<std::int32_t>{12, 11, 13, 12}));
         std::vector<int> heard;
-        for (const test::ToneStretch& stretch : test::ToneStretches(run.Heard()))
+        std::vector<double> seconds;
+        for (const test::ToneStretch& stretch : test::ToneStretches(run.Heard())) {
             heard.push_back(static_cast<int>(std::lround(stretch.hertz / 100.0) * 100));
+            seconds.push_back(stretch.seconds);
+        }
         EXPECT_EQ(heard, (std::vector{300, 600, 1200, 300, 600}));
+        // Each track once: a track played twice in a row is one stretch of twice the length.
+        for (std::size_t i = 0; i + 1 < seconds.size(); ++i)
+            EXPECT_NEAR(seconds[i], 1.0, 0.05) << heard[i] << " Hz";
     });
 }
+
+// An enhanced disc holds its CD-ROM part in a data track after the audio.
+INSTANTIATE_TEST_SUITE_P(
+    Discs, DiscMusic,
+    ::testing::Values(Disc{"AudioOnly", {{300, 0.3}, {600, 0.4}, {1200, 0.5}}},
+                      Disc{"DataTrackLast", {{300, 0.3}, {600, 0.4}, {1200, 0.5}, {.data = true}}}),
+    [](const auto& testCase) { return testCase.param.name; });
 
 struct Silent {
     std::string name;
