@@ -27,6 +27,21 @@ constexpr int ResamplerSlackFrames = 256;
 
 }  // namespace
 
+// ---- Reading sectors ----
+
+void ReadSectorsOrSilence(const SectorRead& read, DiscSector from, int count, std::uint8_t* out,
+                          const std::function<bool()>& wanted) {
+    if (read(from, count, out))
+        return;
+    const auto bytes = static_cast<std::size_t>(SectorBytes);
+    std::fill(out, out + static_cast<std::size_t>(count) * bytes, 0);
+    for (int i = 0; i < count && wanted(); ++i) {
+        std::uint8_t* sector = out + static_cast<std::size_t>(i) * bytes;
+        if (!read(from + i, 1, sector))
+            std::fill(sector, sector + bytes, 0);
+    }
+}
+
 // ---- The ring ----
 
 void CdStream::Ring::Push(const std::uint8_t* data, std::size_t count) {
@@ -199,7 +214,7 @@ void CdStream::ReadAhead() {
             SDL_AudioStreamClear(converter_);
             converterEpoch = epoch;
         }
-        ReadAndConvert(from, count, last, converted);
+        ReadAndConvert(from, count, last, epoch, converted);
         lock.lock();
         // Stopped or moved while reading: what was read belongs to no range any more.
         if (epoch != epoch_)
@@ -210,14 +225,23 @@ void CdStream::ReadAhead() {
     }
 }
 
-void CdStream::ReadAndConvert(DiscSector from, int count, bool last,
+void CdStream::ReadAndConvert(DiscSector from, int count, bool last, std::uint64_t epoch,
                               std::vector<std::uint8_t>& out) {
     std::vector<std::uint8_t> sectors(static_cast<std::size_t>(count) * SectorBytes);
-    // A sector that cannot be read (a scratch, the disc taken out) plays as silence.
-    if (cdio_read_audio_sectors(disc_, sectors.data(), from, static_cast<std::uint32_t>(count)) !=
-        DRIVER_OP_SUCCESS) {
-        std::fill(sectors.begin(), sectors.end(), 0);
-    }
+    // A sector that cannot be read (a scratch, the disc taken out) plays as silence. Each
+    // failing read may cost a drive seconds of its own retries, so the sectors one at a time
+    // are only read while this range still plays; a stop or a move does not wait for them.
+    // (libcdio-paranoia recovers more, but its re-reads have no bound in time: on an image
+    // with unreadable sectors it loops for minutes, which a stream cannot wait for.)
+    const auto read = [this](DiscSector at, int sectorCount, std::uint8_t* into) {
+        return cdio_read_audio_sectors(disc_, into, at, static_cast<std::uint32_t>(sectorCount)) ==
+               DRIVER_OP_SUCCESS;
+    };
+    const auto wanted = [this, epoch] {
+        std::lock_guard guard(lock_);
+        return !quit_ && epoch == epoch_;
+    };
+    ReadSectorsOrSilence(read, from, count, sectors.data(), wanted);
     SDL_AudioStreamPut(converter_, sectors.data(), static_cast<int>(sectors.size()));
     if (last)
         SDL_AudioStreamFlush(converter_);

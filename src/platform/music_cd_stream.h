@@ -5,6 +5,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -18,6 +19,16 @@ typedef struct _SDL_AudioStream SDL_AudioStream;
 namespace kestsss::platform {
 
 using DiscSector = std::int32_t;  // a logical sector number, 0 at the start of the disc
+
+// One drive command reading `count` sectors from `from` into `out`; false when it failed.
+using SectorRead = std::function<bool(DiscSector from, int count, std::uint8_t* out)>;
+
+// Reads `count` sectors from `from` into `out`. A drive refuses a whole command over one
+// sector it cannot read (a scratch): the sectors are then read again one at a time, for as
+// long as `wanted` says they are still needed, so that only the unreadable ones play as
+// silence rather than the fifth of a second around them.
+void ReadSectorsOrSilence(const SectorRead& read, DiscSector from, int count, std::uint8_t* out,
+                          const std::function<bool()>& wanted);
 
 class CdStream {
   public:
@@ -59,7 +70,8 @@ class CdStream {
     static void Mix(void* stream, std::uint8_t* out, int length);
     void MixInto(std::uint8_t* out, std::size_t length);
     void ReadAhead();
-    void ReadAndConvert(DiscSector from, int count, bool last, std::vector<std::uint8_t>& out);
+    void ReadAndConvert(DiscSector from, int count, bool last, std::uint64_t epoch,
+                        std::vector<std::uint8_t>& out);
     void Hook();
     void Unhook();
 
