@@ -389,6 +389,21 @@ TEST_F(ProfileTest, ADirectoryWithoutWritePermissionLeavesTheOldFileAsItWas) {
     EXPECT_EQ(Entries(windowsDir_.Path()), std::set<std::string>{"control.ini"});
 }
 
+// A file its owner has made read-only is not replaced, though the directory would let a new
+// file take its place.
+TEST_F(ProfileTest, AReadOnlyFileIsLeftAsItWas) {
+    const std::string before = "[S]\nK=old\n";
+    windowsDir_.Write("control.ini", before);
+    fs::permissions(windowsDir_.File("control.ini"), fs::perms(0444));
+    fs::permissions(windowsDir_.Path(), fs::perms(0777));
+    const WriteOutcome outcome = WriteInChild(DropRoot, windowsDir_.Path());
+    if (outcome == NotPrepared)
+        GTEST_SKIP() << "root could not give its privileges up";
+    EXPECT_EQ(outcome, Refused);
+    EXPECT_EQ(windowsDir_.Read("control.ini"), before);
+    EXPECT_EQ(Entries(windowsDir_.Path()), std::set<std::string>{"control.ini"});
+}
+
 TEST_F(ProfileTest, AReadOnlyFileSystemLeavesTheOldFileAsItWas) {
     const std::string before = "[S]\nK=old\n";
     windowsDir_.Write("control.ini", before);
