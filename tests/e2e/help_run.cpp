@@ -109,6 +109,10 @@ void HelpRun::CopyProgram(HelpFiles files, const fs::path& helpDirectory) const 
     }
 }
 
+void HelpRun::SpoilViewerCache() const {
+    WriteWholeFile(scratch_.File("data"), "");
+}
+
 void HelpRun::Start() {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {

@@ -5,6 +5,8 @@
 
 #include <sys/types.h>
 
+#include <csignal>
+
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -49,6 +51,9 @@ class HelpRun {
     Xdotool Input() const { return Xdotool(server_->DisplayName()); }
     const std::filesystem::path& ProgramDirectory() const { return programDirectory_; }
 
+    // Makes the viewer's cache directory impossible to create (a file stands where it would
+    // go), so that the viewer fails after it has started. Before Start.
+    void SpoilViewerCache() const;
     // Starts the driver and waits until it reads commands.
     void Start();
     // Hands the driver a command and waits until it has run; whether it did in time.
@@ -59,6 +64,7 @@ class HelpRun {
     bool WaitForDone(std::chrono::milliseconds timeout);
 
     pid_t DriverPid() const { return driver_->Pid(); }
+    void KillDriver() const { driver_->Signal(SIGKILL); }
     // The help viewer's process id as the help routines know it; 0 when none runs.
     pid_t ReportedViewerPid();
     // The driver's child processes, zombies included.

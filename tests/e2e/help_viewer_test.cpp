@@ -113,6 +113,41 @@ TEST(HelpViewer, AViewerTheUserClosedIsStartedAgain) {
         << "the page shows: " << seen;
 }
 
+TEST(HelpViewer, TheViewerEndsWithTheProgramEvenWhenItDies) {
+    HelpRun run;
+    run.Start();
+    ASSERT_TRUE(run.Run("contents"));
+    ASSERT_TRUE(run.WaitForWindow(ProgramHelpTitle));
+    const pid_t viewer = run.ReportedViewerPid();
+    ASSERT_NE(viewer, 0);
+
+    run.KillDriver();
+    // Orphaned, the viewer is another parent's to reap: it counts as ended once it is a
+    // zombie or gone.
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const auto stat = ReadWholeFile("/proc/" + std::to_string(viewer) + "/stat");
+            return !stat || stat->find(") Z ") != std::string::npos;
+        },
+        5s));
+    EXPECT_TRUE(WaitUntil([&] { return !run.Window(ProgramHelpTitle); }, 5s));
+}
+
+TEST(HelpViewer, AViewerThatFailsAfterItsStartGivesTheMessage) {
+    HelpRun run;
+    run.SpoilViewerCache();
+    run.Start();
+    ASSERT_TRUE(run.Run("contents"));
+    const auto message = run.WaitForWindow(HelpMessageTitle);
+    ASSERT_TRUE(message) << "no message about the viewer's failure";
+    const std::string said = run.WaitForText(message->geometry, "Cannot open the help file");
+    EXPECT_NE(said.find("Cannot open the help file"), std::string::npos) << said;
+    EXPECT_TRUE(run.DriverChildren().empty()) << "the failed viewer was not reaped";
+    ASSERT_TRUE(run.Input().Key("Return"));
+    EXPECT_TRUE(WaitUntil([&] { return !run.Window(HelpMessageTitle); }, 5s));
+    EXPECT_TRUE(run.Run("pid")) << "the driver does not go on after the message";
+}
+
 TEST(HelpViewer, F1OpensTheTopicOfTheWindowAndOfItsOpenMenu) {
     // A program directory with blanks in its name.
     HelpRun run("program dir with blanks", HelpFiles::All);
