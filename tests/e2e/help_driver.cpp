@@ -4,6 +4,7 @@
 // output once a command has run.
 //
 //   contents | search | helponhelp | context N | close | pid | quit
+//   f1context N    (F1 in the window opens topic N from now on)
 #include <unistd.h>
 
 #include <QApplication>
@@ -25,6 +26,9 @@
 namespace {
 
 using kestsss::CloseHelp;
+
+// The window whose F1 topic "f1context" changes.
+QWidget* DriverWindow = nullptr;
 
 void ReportProcessId() {
     const auto pid = kestsss::platform::HelpViewerProcessId();
@@ -48,6 +52,8 @@ void Run(const std::string& line) {
     int number = 0;
     if (std::sscanf(line.c_str(), "context %d", &number) == 1) {
         kestsss::ShowHelpContext(number);
+    } else if (std::sscanf(line.c_str(), "f1context %d", &number) == 1) {
+        kestsss::SetHelpContext(*DriverWindow, number);
     } else if (const auto found = Commands.find(line); found != Commands.end()) {
         found->second();
     }
@@ -78,6 +84,7 @@ int main(int argc, char** argv) {
     const int descriptor = argc > 1 ? std::atoi(argv[1]) : STDIN_FILENO;
 
     QWidget window;
+    DriverWindow = &window;
     window.setWindowTitle(QStringLiteral("Help Driver"));
     auto* layout = new QVBoxLayout(&window);
     auto* menuBar = new QMenuBar(&window);

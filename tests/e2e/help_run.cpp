@@ -228,7 +228,9 @@ std::string HelpRun::ReadText(const Box& area) {
     server_->Capture(area).Save(base + ".ppm");
     ChildOptions options;
     options.arguments = {"tesseract", base + ".ppm", base};
-    options.environment = InheritedEnvironment({});
+    // One thread: tests run side by side, and one screenshot reads fastest alone.
+    options.environment = InheritedEnvironment({"OMP_THREAD_LIMIT"});
+    options.environment.push_back("OMP_THREAD_LIMIT=1");
     const auto status = RunToEnd(options, 30s);
     if (!status || !status->exited || status->code != 0) {
         ADD_FAILURE() << "tesseract could not read " << base << ".ppm";

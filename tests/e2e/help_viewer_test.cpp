@@ -181,6 +181,15 @@ TEST(HelpViewer, F1OpensTheTopicOfTheWindowAndOfItsOpenMenu) {
     seen = run.WaitForText(PageArea(*viewer), "The File menu");
     EXPECT_NE(seen.find("The File menu"), std::string::npos) << "the page shows: " << seen;
     EXPECT_EQ(ViewerProcesses(run), 1);
+
+    // A window that says its number again gets the new topic.
+    ASSERT_TRUE(run.Input().Key("Escape"));
+    ASSERT_TRUE(run.Run("f1context 400"));
+    ASSERT_TRUE(run.Input().MouseMove(frame.left + frame.width / 2, frame.Bottom() - 40));
+    ASSERT_TRUE(run.Input().Click());
+    ASSERT_TRUE(run.Input().Key("F1"));
+    seen = run.WaitForText(PageArea(*viewer), "The Log options dialog");
+    EXPECT_NE(seen.find("The Log options dialog"), std::string::npos) << "the page shows: " << seen;
 }
 
 TEST(HelpViewer, AnInstalledProgramFindsItsHelpInShare) {
