@@ -106,13 +106,16 @@ void EndHelpViewer() {
         return;
     // Ended on request: not a failure to report.
     QObject::disconnect(process, &QProcess::finished, nullptr, nullptr);
-    if (Running(process)) {
-        process->closeWriteChannel();
-        process->terminate();
-        if (!process->waitForFinished(EndTimeoutMs)) {
-            process->kill();
-            process->waitForFinished(EndTimeoutMs);
-        }
+    if (!Running(process)) {
+        // It may be reporting its own end right now, further up the stack.
+        process->deleteLater();
+        return;
+    }
+    process->closeWriteChannel();
+    process->terminate();
+    if (!process->waitForFinished(EndTimeoutMs)) {
+        process->kill();
+        process->waitForFinished(EndTimeoutMs);
     }
     delete process;
 }
