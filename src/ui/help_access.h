@@ -37,6 +37,9 @@ void CloseHelp();
 // A later call for the same window replaces the number.
 void SetHelpContext(QWidget& window, int contextNumber);
 
+// The program's help file: the one InitHelp set, before it the one it would set.
+std::string ProgramHelpFile();
+
 // The help file's path for the directory the program was started from: the directory with
 // its trailing blanks removed, one separator, then HelpFileName.
 std::string HelpFilePath(std::string_view programDirectory);
