@@ -109,7 +109,13 @@ std::string ProgramDirectory() {
     std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error)
         return ".";
-    return program.parent_path().string();
+    // An installed program lies in <prefix>/bin, its own files in <prefix>/share/kestsss;
+    // in the build tree they lie next to it.
+    const std::filesystem::path directory = program.parent_path();
+    const std::filesystem::path installed = directory.parent_path() / "share" / "kestsss";
+    if (directory.filename() == "bin" && std::filesystem::is_directory(installed, error))
+        return installed.string();
+    return directory.string();
 }
 
 }  // namespace kestsss::platform

@@ -20,7 +20,8 @@ bool IsRegularFile(const std::string& path);
 // FindFileIgnoringCase for a regular file: nothing when the path found is something else.
 std::optional<std::string> FindRegularFile(std::string_view path);
 
-// The directory the running program was started from (where its own sounds lie).
+// The directory of the program's own files (its sounds, its help): the directory it was
+// started from, or <prefix>/share/kestsss when it is installed in <prefix>/bin.
 std::string ProgramDirectory();
 
 }  // namespace kestsss::platform
