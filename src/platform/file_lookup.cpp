@@ -13,6 +13,11 @@
 
 namespace kestsss::platform {
 namespace {
+// Where an installed program, which keeps nothing but itself in bin/, keeps its own files.
+constexpr char InstalledFilesDirectory[] = "../share/kestsss";
+}  // namespace
+
+namespace {
 
 bool Exists(const std::string& path) {
     struct stat info {};
@@ -106,6 +111,15 @@ std::string ProgramDirectory() {
     if (error)
         return ".";
     return program.parent_path().string();
+}
+
+std::string ProgramFileDirectory(std::string_view fileName) {
+    const std::filesystem::path program = ProgramDirectory();
+    const std::filesystem::path installed = (program / InstalledFilesDirectory).lexically_normal();
+    if (!IsRegularFile((program / fileName).string()) &&
+        IsRegularFile((installed / fileName).string()))
+        return installed.string();
+    return program.string();
 }
 
 }  // namespace kestsss::platform

@@ -20,7 +20,12 @@ bool IsRegularFile(const std::string& path);
 // FindFileIgnoringCase for a regular file: nothing when the path found is something else.
 std::optional<std::string> FindRegularFile(std::string_view path);
 
-// The directory the running program was started from (where its own sounds lie).
+// The directory the running program was started from.
 std::string ProgramDirectory();
+
+// The directory holding the program's own file `fileName` (a sound, the help): the program's
+// directory, or for an installed program its share/kestsss/ beside bin/. The program's
+// directory when neither holds the file.
+std::string ProgramFileDirectory(std::string_view fileName);
 
 }  // namespace kestsss::platform

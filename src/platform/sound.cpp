@@ -27,7 +27,8 @@ constexpr Uint32 StallMarginMilliseconds = 2000;
 // ---- Finding the file ----
 
 // A name with a directory in it is a path; a bare name is searched for where the desktop
-// looked for its sounds: the current directory, the program's own and the Windows directory.
+// looked for its sounds: the current directory, the program's own files and the Windows
+// directory.
 std::optional<std::string> FindSoundFile(std::string_view fileName) {
     if (fileName.empty())
         return std::nullopt;
@@ -35,7 +36,7 @@ std::optional<std::string> FindSoundFile(std::string_view fileName) {
     if (name.find('/') != std::string::npos)
         return FindRegularFile(name);
     for (const std::string& directory :
-         {std::string("."), ProgramDirectory(), GetWindowsDirectory()}) {
+         {std::string("."), ProgramFileDirectory(name), GetWindowsDirectory()}) {
         if (auto found = FindRegularFile((std::filesystem::path(directory) / name).string()))
             return found;
     }

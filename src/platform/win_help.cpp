@@ -18,7 +18,6 @@ namespace kestsss::platform {
 namespace {
 
 // Where an installed program keeps its files, relative to its own directory.
-constexpr char InstalledFilesDirectory[] = "../share/kestsss";
 
 // The keyword identifiers by which a help file marks its contents topic, and by which the
 // viewer's instructions mark their first page.
@@ -168,15 +167,6 @@ void WinHelp(QWidget* owner, std::string_view helpFile, std::uint16_t command,
 std::string ViewerInstructionsFile() {
     return ProgramFileDirectory(ViewerInstructionsFileName) + "/" +
            std::string(ViewerInstructionsFileName);
-}
-
-std::string ProgramFileDirectory(std::string_view fileName) {
-    const std::filesystem::path program = ProgramDirectory();
-    const std::filesystem::path installed = (program / InstalledFilesDirectory).lexically_normal();
-    if (!IsRegularFile((program / fileName).string()) &&
-        IsRegularFile((installed / fileName).string()))
-        return installed.string();
-    return program.string();
 }
 
 }  // namespace kestsss::platform

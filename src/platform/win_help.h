@@ -35,9 +35,4 @@ void WinHelp(QWidget* owner, std::string_view helpFile, std::uint16_t command,
 // Where the viewer's own instructions lie.
 std::string ViewerInstructionsFile();
 
-// The directory holding the program's own file `fileName`: the program's directory, or for
-// an installed program (which keeps nothing but itself in bin/) its share/kestsss/ beside
-// it. The program's directory when neither holds the file.
-std::string ProgramFileDirectory(std::string_view fileName);
-
 }  // namespace kestsss::platform

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "platform/file_lookup.h"
 #include "platform/win_help.h"
 
 namespace kestsss {

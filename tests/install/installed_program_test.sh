@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Installs the build into a DESTDIR and uses the installed program from there: the desktop
+# entries validate, the manual page renders without warnings, and a saver run of the
+# installed program starts, plays its own edge sound from share/kestsss and ends on a key.
+#   installed_program_test.sh BUILD_DIR
+source "$(dirname "$0")/lib.sh"
+build=$1
+
+destdir=$scratch/root
+DESTDIR=$destdir cmake --install "$build" --prefix /usr >"$scratch/install.log"
+program=$destdir/usr/bin/kestsss
+[ -x "$program" ] || fail "no program in bin/"
+[ "$(ls "$destdir/usr/bin")" = kestsss ] || fail "bin/ holds more than the program: $(ls "$destdir/usr/bin")"
+
+for entry in applications/kestsss.desktop applications/screensavers/kestsss.desktop; do
+    desktop-file-validate "$destdir/usr/share/$entry" || fail "$entry does not validate"
+done
+grep -q '^Exec=kestsss /c$' "$destdir/usr/share/applications/kestsss.desktop" || fail "setup entry"
+grep -q '^Exec=kestsss /s$' "$destdir/usr/share/applications/screensavers/kestsss.desktop" ||
+    fail "screen-saver entry"
+
+warnings=$(zcat "$destdir/usr/share/man/man1/kestsss.1.gz" | groff -ww -man -z 2>&1)
+[ -z "$warnings" ] || fail "manual page warnings: $warnings"
+
+start_x_server
+windows=$scratch/windows
+mkdir -p "$windows"
+printf '[Screen Saver.Kest'"'"'s]\r\nSpeed=50\r\nMethod=Horizontal\r\nMute=False\r\n' \
+    >"$windows/control.ini"
+# Run from a directory without sounds, so the edge sound can come only from share/kestsss.
+cd "$scratch"
+KESTSSS_WINDIR=$windows SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$scratch/audio.raw \
+    "$program" /s 2>"$scratch/saver.err" &
+saver=$!
+wait_until 15 window_is_shown "Kest's Screen Saver I" || fail "the installed saver shows no window"
+# At 50 pixels a step the face reaches the right edge of a 640-pixel screen within a
+# tenth of a second; the cry of the edge sound follows.
+audible() {
+    python3 - "$scratch/audio.raw" <<'PY'
+import array, sys
+samples = array.array('h', open(sys.argv[1], 'rb').read()[: 44100 * 4 * 4 // 2 * 2])
+sys.exit(0 if any(abs(s) > 1000 for s in samples) else 1)
+PY
+}
+wait_until 10 audible || fail "no edge sound from the installed program's own files"
+xdotool key space
+wait_until 5 window_is_gone "Kest's Screen Saver I" || fail "a key did not end the run"
+wait "$saver" || fail "the saver ended with status $?"
+test_passed=yes

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Makes the Debian package of the build and looks inside: the program, its own files, the
+# desktop entries and the manual page are in it, and its dependencies name the libraries
+# it links (worked out by dpkg-shlibdeps) and the packages it opens at run time.
+#   package_test.sh BUILD_DIR
+source "$(dirname "$0")/lib.sh"
+build=$1
+
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch" >"$scratch/cpack.log" ||
+    fail "cpack failed: $(cat "$scratch/cpack.log")"
+package=$(ls "$scratch"/kestsss_*.deb)
+
+files=$(dpkg-deb -c "$package" | awk '{print $6}')
+for file in ./usr/bin/kestsss ./usr/share/kestsss/ow!.wav ./usr/share/kestsss/kestsss-default.wav \
+    ./usr/share/applications/kestsss.desktop ./usr/share/applications/screensavers/kestsss.desktop \
+    ./usr/share/man/man1/kestsss.1.gz; do
+    grep -qxF "$file" <<<"$files" || fail "the package lacks $file"
+done
+# Nothing of the build tree's own (tests, benchmarks, libraries) goes into the package.
+extra=$(grep -v -E '^\./usr/((bin/)?|bin/kestsss|share/((kestsss|applications|man|icons|doc)(/.*)?)?)$' <<<"$files" || true)
+[ -z "$extra" ] || fail "the package holds more: $extra"
+
+depends=$(dpkg-deb -f "$package" Depends)
+for needed in libqt6widgets6 libsdl2-mixer-2.0-0 libcdio19 libwmf-0.2-7 libx11-6 \
+    qt6-qpa-plugins timgm6mb-soundfont fonts-urw-base35; do
+    grep -q "$needed" <<<"$depends" || fail "Depends lacks $needed: $depends"
+done
+test_passed=yes
