@@ -3,7 +3,8 @@
 #include <QCloseEvent>
 #include <QLabel>
 
-#include "common/end_run.h"
+#include "platform/system_modal.h"
+#include "platform/window_placement.h"
 #include "resources/builtin_pictures.h"
 #include "saver/cover_window.h"
 #include "saver/music.h"
@@ -68,12 +69,9 @@ SaverWindow::SaverWindow()
 
     connect(&musicControl_, &platform::MusicControl::Done, this,
             [this] { RestartMusic(musicControl_, state_); });
-    SetSaverRunElements(&musicControl_, &rebootBlocker_);
 }
 
-SaverWindow::~SaverWindow() {
-    SetSaverRunElements(nullptr, nullptr);
-}
+SaverWindow::~SaverWindow() = default;
 
 void SaverWindow::MoveTick() {
     kestsss::MoveTick(*this);
@@ -128,6 +126,15 @@ void SaverWindow::closeEvent(QCloseEvent* event) {
     } else {
         QWidget::closeEvent(event);
     }
+}
+
+std::string ScreenResolutionText() {
+    return std::to_string(platform::GetSystemMetrics(platform::SM_CXSCREEN)) + "x" +
+           std::to_string(platform::GetSystemMetrics(platform::SM_CYSCREEN));
+}
+
+void MakeSystemModal(QWidget& window) {
+    platform::SetSysModalWindow(&window);
 }
 
 }  // namespace kestsss

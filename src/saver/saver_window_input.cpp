@@ -30,7 +30,7 @@ void SaverWindow::mouseMoveEvent(QMouseEvent* event) {
     // Movement over the picture is not watched, also where the server draws the picture and
     // its widget is hidden.
     if (isEnabled() && !movingPicture_->geometry().contains(event->position().toPoint())) {
-        ReactToPointerMove(*this, event->position().x(), event->position().y());
+        ReactToPointerMove(*this, RunElements(), event->position().x(), event->position().y());
     }
 }
 
@@ -80,7 +80,7 @@ void SaverWindow::ReactToKey(const QKeyEvent& event) {
 // its event filter, which Qt runs even while the window is disabled.
 void SaverWindow::ReactWhileEnabled(std::string_view setting) {
     if (isEnabled()) {
-        ReactToInput(*this, setting);
+        ReactToInput(*this, RunElements(), setting);
     }
 }
 

@@ -327,17 +327,17 @@ class InputWatchTest : public QObject {
             for (const auto& [distance, countsAsMoved] :
                  {std::pair{notCounted, false}, std::pair{counted, true}}) {
                 InputWatch() = InputWatchState{};
-                ReactToPointerMove(w, reference.x(), reference.y());
+                ReactToPointerMove(w, w.RunElements(), reference.x(), reference.y());
                 const QPointF to = reference + direction * distance;
-                ReactToPointerMove(w, to.x(), to.y());
+                ReactToPointerMove(w, w.RunElements(), to.x(), to.y());
                 const int kept = countsAsMoved ? 300 : 0;
                 VerifyReference(kept, kept);
             }
         }
         // Both directions at once, each within S, do not count either.
         InputWatch() = InputWatchState{};
-        ReactToPointerMove(w, 300, 300);
-        ReactToPointerMove(w, 300 + notCounted, 300 - notCounted);
+        ReactToPointerMove(w, w.RunElements(), 300, 300);
+        ReactToPointerMove(w, w.RunElements(), 300 + notCounted, 300 - notCounted);
         VerifyReference(0, 0);
     }
 
@@ -417,7 +417,7 @@ class InputWatchTest : public QObject {
     void theFirstMoveRecordsARoundedReference() {
         KESTSSS_IN_FRESH_COPY(test::CopyEnd::Passes);
         SaverWindow& w = Prepare({{key::PWProtected, "0"}});
-        ReactToPointerMove(w, 100.6, 199.4);
+        ReactToPointerMove(w, w.RunElements(), 100.6, 199.4);
         VerifyReference(101, 199);
         QCOMPARE(InputWatch().PointerMoveCount, 1);
     }
@@ -425,9 +425,9 @@ class InputWatchTest : public QObject {
     void aReferenceAtTheOriginIsNoReference() {
         KESTSSS_IN_FRESH_COPY(test::CopyEnd::Passes);
         SaverWindow& w = Prepare({{key::PWProtected, "0"}});
-        ReactToPointerMove(w, 0, 0);
+        ReactToPointerMove(w, w.RunElements(), 0, 0);
         // Compared with (0, 0) this would end the run; it records a new reference instead.
-        ReactToPointerMove(w, 300, 300);
+        ReactToPointerMove(w, w.RunElements(), 300, 300);
         VerifyReference(300, 300);
         QCOMPARE(InputWatch().PointerMoveCount, 2);
     }

@@ -12,6 +12,8 @@
 
 #include "fresh_copy.h"
 #include "log/activity_log.h"
+#include "password/password_store.h"
+#include "password/windows1252.h"
 #include "platform/cursor.h"
 #include "platform/reboot_blocker.h"
 #include "platform/system_modal.h"
@@ -20,8 +22,6 @@
 #include "support/temp_windows_dir.h"
 #include "unlock/input_watch.h"
 #include "unlock/password_prompt.h"
-#include "password/password_store.h"
-#include "password/windows1252.h"
 
 namespace kestsss {
 
@@ -105,7 +105,7 @@ class PasswordPromptTest : public QObject {
     }
 
     PasswordPrompt& Open() {
-        OpenPasswordPrompt(*window_);
+        OpenPasswordPrompt(*window_, window_->RunElements());
         PasswordPrompt* prompt = OpenPrompt();
         if (prompt == nullptr || !QTest::qWaitForWindowActive(prompt)) {
             qFatal("no prompt opened and activated");

@@ -6,7 +6,7 @@
 #include <set>
 #include <vector>
 
-#include "saver/edge_event.h"
+#include "saver/edge_rule.h"
 #include "settings/settings.h"
 #include "support/temp_windows_dir.h"
 
