@@ -1,8 +1,9 @@
 // The saver window prepared under various settings, looked at through its elements, its run
 // state and its pixels.
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QLabel>
-#include <QRegularExpression>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <memory>
@@ -24,6 +25,24 @@ QColor PixelAt(QWidget& window, QPoint at) {
 
 // A point well away from the notice and the picture's start at the left edge.
 constexpr QPoint BackgroundPoint{700, 500};
+
+// The pixels of the window outside its notice and its moving picture that are not `colour`.
+int OtherColouredPixels(SaverWindow& window, QColor colour) {
+    const QImage shot = window.grab().toImage();
+    const QRect notice =
+        window.FirstRunNotice().isVisible() ? window.FirstRunNotice().geometry() : QRect();
+    const QRect picture = window.MovingPicture().geometry();
+    int count = 0;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            const QPoint at(x, y);
+            if (!notice.contains(at) && !picture.contains(at) && shot.pixelColor(at) != colour) {
+                ++count;
+            }
+        }
+    }
+    return count;
+}
 
 bool HasRedText(const QImage& area) {
     for (int y = 0; y < area.height(); ++y) {
@@ -179,8 +198,8 @@ class SaverWindowTest : public QObject {
         SaverWindow& w = Prepare({{key::Colour, colour.toStdString()},
                                   {key::PatternFile, "No background picture selected"}});
         QCOMPARE(w.State().PatternMode, patternMode);
-        QCOMPARE(PixelAt(w, BackgroundPoint), expected);
-        QVERIFY(w.TileWidth() >= (patternMode ? 1 : 0));
+        // Every pixel outside the notice and the picture, also at the window's far edges.
+        QCOMPARE(OtherColouredPixels(w, expected), 0);
     }
 
     void patternTilesFromTheTopLeftCorner() {
@@ -237,8 +256,9 @@ class SaverWindowTest : public QObject {
     }
 
     void screenResolutionText() {
-        const QString text = QString::fromStdString(ScreenResolutionText());
-        QVERIFY(QRegularExpression("^\\d+x\\d+$").match(text).hasMatch());
+        const QSize screen = QGuiApplication::primaryScreen()->size();
+        QCOMPARE(QString::fromStdString(ScreenResolutionText()),
+                 QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height()));
     }
 };
 
