@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QLabel>
+#include <algorithm>
 
 #include "platform/system_modal.h"
 #include "platform/window_placement.h"
@@ -31,8 +32,10 @@ PictureBox* HiddenPictureBox(QWidget* parent) {
 
 QLabel* MakeFirstRunNotice(QWidget* parent) {
     auto* notice = new QLabel(QString::fromLatin1(FirstRunText), parent);
-    notice->setGeometry(8, 8, 353, 41);
     notice->setWordWrap(true);
+    // The designed place and width; the designed height held three lines of the old
+    // desktop's font, and grows to the lines of the font in use.
+    notice->setGeometry(8, 8, 353, std::max(41, notice->heightForWidth(353)));
     notice->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     notice->setAutoFillBackground(true);
     QPalette colours = notice->palette();

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <memory>
+
 #include "e2e/harness.h"
+
+#include <X11/Xlib.h>
 
 namespace kestsss::e2e {
 namespace {
@@ -64,6 +68,28 @@ INSTANTIATE_TEST_SUITE_P(Sizes, SaverRunOnScreen,
                              return std::to_string(testCase.param.width) + "x" +
                                     std::to_string(testCase.param.height);
                          });
+
+// Another client (a window manager's menu, the locker that starts the saver) may hold the
+// pointer when the run starts: the saver takes it once that client lets it go.
+TEST(SaverRunGrab, TakesThePointerOnceAnotherClientLetsItGo) {
+    SaverRun run;
+    std::unique_ptr<Display, int (*)(Display*)> other(XOpenDisplay(run.X().DisplayName().c_str()),
+                                                      XCloseDisplay);
+    ASSERT_NE(other, nullptr);
+    ASSERT_EQ(XGrabPointer(other.get(), DefaultRootWindow(other.get()), False, 0, GrabModeAsync,
+                           GrabModeAsync, None, None, CurrentTime),
+              GrabSuccess);
+    XSync(other.get(), False);
+    run.Start();
+    ASSERT_TRUE(run.WaitUntilRunning());
+    ASSERT_TRUE(WaitUntil([&] { return run.X().KeyboardGrabbedElsewhere(); }, 3s));
+
+    XUngrabPointer(other.get(), CurrentTime);
+    XSync(other.get(), False);
+    EXPECT_TRUE(WaitUntil([&] { return run.X().PointerGrabbedElsewhere(); }, 3s))
+        << "the pointer stays free";
+    ASSERT_TRUE(run.EndBy(SIGTERM));
+}
 
 class SaverRunEndedBySignal : public ::testing::TestWithParam<int> {};
 

@@ -44,6 +44,17 @@ int OtherColouredPixels(SaverWindow& window, QColor colour) {
     return count;
 }
 
+int RedPixels(const QImage& area) {
+    int count = 0;
+    for (int y = 0; y < area.height(); ++y) {
+        for (int x = 0; x < area.width(); ++x) {
+            const QColor c = area.pixelColor(x, y);
+            count += c.red() > 128 && c.green() < 64 && c.blue() < 64 ? 1 : 0;
+        }
+    }
+    return count;
+}
+
 bool HasRedText(const QImage& area) {
     for (int y = 0; y < area.height(); ++y) {
         for (int x = 0; x < area.width(); ++x) {
@@ -118,6 +129,23 @@ class SaverWindowTest : public QObject {
         QVERIFY(!w.MusicControl().IsOpen());
         QVERIFY(platform::ShowCursor(true) < 1);  // the pointer was hidden
         platform::ShowCursor(false);
+    }
+
+    void theFirstRunNoticeShowsItsWholeText() {
+        QLabel& notice = Prepare({}).FirstRunNotice();
+        QCOMPARE(notice.pos(), QPoint(8, 8));
+        QCOMPARE(notice.width(), 353);
+        QVERIFY(notice.height() >= 41);
+        // The same text in the same font with room to spare below: every pixel of it,
+        // the descenders of the last line too, shows in the notice.
+        QLabel unbounded(notice.text());
+        unbounded.setFont(notice.font());
+        unbounded.setWordWrap(true);
+        unbounded.setAlignment(notice.alignment());
+        unbounded.setPalette(notice.palette());
+        unbounded.setAutoFillBackground(true);
+        unbounded.resize(notice.width(), notice.height() + 100);
+        QCOMPARE(RedPixels(notice.grab().toImage()), RedPixels(unbounded.grab().toImage()));
     }
 
     void speed_data() {
