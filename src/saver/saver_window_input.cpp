@@ -12,8 +12,13 @@ namespace kestsss {
 
 void SaverWindow::showEvent(QShowEvent* event) {
     // Pointer movement is watched without a button held, over the window but not over the
-    // moving picture, which has no movement handler.
+    // moving picture, which has no movement handler. Qt passes such movement only to a
+    // widget that tracks it, so every other child (the first-run notice) tracks it too and,
+    // ignoring it, hands it on to this window.
     setMouseTracking(true);
+    for (QWidget* child : findChildren<QWidget*>()) {
+        child->setMouseTracking(child != movingPicture_);
+    }
     movingPicture_->installEventFilter(this);
     QWidget::showEvent(event);
 }
