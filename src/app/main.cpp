@@ -4,13 +4,31 @@
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "app/start.h"
+#include "platform/x11_display.h"
 
 namespace {
 
-bool DisplayGiven() {
-    return std::getenv("DISPLAY") != nullptr || std::getenv("QT_QPA_PLATFORM") != nullptr;
+// Without an X server to show on Qt aborts with lines of its own: the program says why in
+// one line instead and fails. Nothing is needed for another platform a test names.
+bool XDisplayAnswers() {
+    const char* platformName = std::getenv("QT_QPA_PLATFORM");
+    if (platformName != nullptr && std::string_view(platformName).substr(0, 3) != "xcb") {
+        return true;
+    }
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr) {
+        std::fputs("kestsss: no X display to show on (DISPLAY is not set)\n", stderr);
+        return false;
+    }
+    if (!kestsss::platform::XServerAnswers(display)) {
+        std::fprintf(stderr, "kestsss: no X display to show on (no X server answers at %s)\n",
+                     display);
+        return false;
+    }
+    return true;
 }
 
 bool AnyWindowOpen() {
@@ -29,8 +47,7 @@ int main(int argc, char** argv) {
     if (kestsss::ModeForArguments(arguments) == kestsss::StartMode::None) {
         return 0;
     }
-    if (!DisplayGiven()) {
-        std::fputs("kestsss: no X display to show on (DISPLAY is not set)\n", stderr);
+    if (!XDisplayAnswers()) {
         return 1;
     }
     // The saver's screen-saver, grab and pointer services are X11's, also under a Wayland

@@ -29,16 +29,17 @@ constexpr std::array SwitchTable{
 };
 
 void StartSaver(bool logging) {
+    // The saver window lives until the program ends. Made before anything of the desktop
+    // changes, it is loaded (prepared) only once that has.
+    auto* saver = new SaverWindow();
     // An idle locker or a session ending the run by a signal gets the desktop back as
     // completely as input would; a signal that comes while the run is being prepared is
     // handled as soon as the run is ready.
-    platform::OnTerminationSignal([] { EndSaverRun(); });
+    platform::OnTerminationSignal([run = saver->RunElements()] { EndSaverRun(run); });
     if (logging) {
         WriteLogLine(log_message::SaverStart);
     }
     platform::SystemParametersInfo(platform::SPI_SETSCREENSAVEACTIVE, 0, nullptr, 0);
-    // The saver window lives until the program ends.
-    auto* saver = new SaverWindow();
     saver->PrepareSaverRun();
     platform::SetWindowPos(*saver, platform::HWND_TOPMOST, 0, 0, 0, 0,
                            platform::SWP_NOMOVE | platform::SWP_NOSIZE);

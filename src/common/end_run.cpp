@@ -8,27 +8,14 @@
 #include "platform/screen_saver_activation.h"
 
 namespace kestsss {
-namespace {
-platform::MusicControl* runMusic = nullptr;
-platform::RebootBlocker* runRebootBlocker = nullptr;
-}  // namespace
 
-void SetSaverRunElements(platform::MusicControl* music, platform::RebootBlocker* rebootBlocker) {
-    runMusic = music;
-    runRebootBlocker = rebootBlocker;
-}
-
-void EndSaverRun() {
+void EndSaverRun(const SaverRunElements& run) {
     if (LoggingOn()) {
         WriteLogLine(log_message::SaverExit);
     }
-    if (runMusic != nullptr) {
-        runMusic->SetCommand("stop");
-        runMusic->SetCommand("close");
-    }
-    if (runRebootBlocker != nullptr) {
-        runRebootBlocker->SetEnabled(true);
-    }
+    run.musicControl.SetCommand("stop");
+    run.musicControl.SetCommand("close");
+    run.rebootBlocker.SetEnabled(true);
     while (platform::ShowCursor(true) < 0) {
     }
     platform::SystemParametersInfo(platform::SPI_SETSCREENSAVEACTIVE, 1, nullptr, 0);

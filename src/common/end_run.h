@@ -7,13 +7,16 @@ class MusicControl;
 class RebootBlocker;
 }  // namespace platform
 
-// The saver window's elements that the end of a run gives back. The saver window names them
-// when it loads; until then the end of a run has no music to stop and no blocker to release.
-void SetSaverRunElements(platform::MusicControl* music, platform::RebootBlocker* rebootBlocker);
+// The saver window's elements that the end of a run gives back. The saver window hands them
+// to everything that may end its run.
+struct SaverRunElements {
+    platform::MusicControl& musicControl;
+    platform::RebootBlocker& rebootBlocker;
+};
 
-// Logs the exit, stops and closes the music, switches the reboot keys on again, shows the
-// pointer, switches the desktop's screen-saver activation back on and ends the program at
+// Logs the exit, stops and closes the run's music, switches the reboot keys on again, shows
+// the pointer, switches the desktop's screen-saver activation back on and ends the program at
 // once: no closing handler of any window runs after it.
-[[noreturn]] void EndSaverRun();
+[[noreturn]] void EndSaverRun(const SaverRunElements& run);
 
 }  // namespace kestsss

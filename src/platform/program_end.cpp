@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <cstdio>
+#include <utility>
 
 #include "platform/audio_output.h"
 #include "platform/x11_display.h"
@@ -35,7 +36,7 @@ void EndProgram() {
     _exit(0);
 }
 
-void OnTerminationSignal(void (*handler)()) {
+void OnTerminationSignal(std::function<void()> handler) {
     if (signalPipe[0] < 0 && socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) {
         return;
     }
@@ -43,7 +44,8 @@ void OnTerminationSignal(void (*handler)()) {
     // thread, where it may do everything a normal end of the run does.
     auto* notifier =
         new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
-    QObject::connect(notifier, &QSocketNotifier::activated, [handler] { handler(); });
+    QObject::connect(notifier, &QSocketNotifier::activated,
+                     [handler = std::move(handler)] { handler(); });
 
     struct sigaction action = {};
     action.sa_handler = WriteSignalByte;

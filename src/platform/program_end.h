@@ -1,6 +1,8 @@
 // Ending the program at once, as the desktop ends a task: no window's closing handler runs.
 #pragma once
 
+#include <functional>
+
 namespace kestsss::platform {
 
 // Closes the audio output (so that its last samples are written), sends what is queued for
@@ -9,6 +11,6 @@ namespace kestsss::platform {
 
 // Calls `handler` on the user-interface thread when the process receives SIGTERM, SIGINT or
 // SIGHUP. Needs a running application object.
-void OnTerminationSignal(void (*handler)());
+void OnTerminationSignal(std::function<void()> handler);
 
 }  // namespace kestsss::platform

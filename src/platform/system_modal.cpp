@@ -7,6 +7,9 @@
 
 #include "platform/x11_display.h"
 
+// Xlib last: its macros (Bool, Status, None) break the Qt headers.
+#include <X11/Xlib.h>
+
 namespace kestsss::platform {
 namespace {
 
@@ -25,13 +28,33 @@ void Release(QWidget* window) {
     window->windowHandle()->setMouseGrabEnabled(false);
 }
 
-bool TryGrab(QWidget* window) {
+// Whether some client holds the pointer, asked without taking it: a grab request with a time
+// before any grab the server has seen is answered AlreadyGrabbed while a client holds the
+// pointer, GrabInvalidTime while none does, and never takes it.
+bool PointerHeld(Display* display) {
+    constexpr Time BeforeAnyGrab = 1;
+    const int result = XGrabPointer(display, DefaultRootWindow(display), False, 0, GrabModeAsync,
+                                    GrabModeAsync, None, None, BeforeAnyGrab);
+    if (result == GrabSuccess) {
+        XUngrabPointer(display, CurrentTime);
+    }
+    return result == AlreadyGrabbed;
+}
+
+// Qt reports its pointer grab as taken also when the server refused it because another
+// client holds the pointer, and the window would then never get it: so the pointer must be
+// free before, and held after.
+bool TryPointerGrab(QWindow& handle, Display* display) {
+    return !PointerHeld(display) && handle.setMouseGrabEnabled(true) && PointerHeld(display);
+}
+
+bool TryGrab(QWidget* window, Display* display) {
     QWindow* handle = window->windowHandle();
     if (handle == nullptr || !handle->isExposed()) {
         return false;
     }
     const bool keyboard = handle->setKeyboardGrabEnabled(true);
-    const bool pointer = handle->setMouseGrabEnabled(true);
+    const bool pointer = TryPointerGrab(*handle, display);
     return keyboard && pointer;
 }
 
@@ -40,7 +63,8 @@ void GrabWhenMapped(QPointer<QWidget> window, int attemptsLeft) {
         return;
     }
     // Without an X server (the offscreen platform) there is nothing to grab.
-    if (XDisplay() == nullptr || TryGrab(window) || attemptsLeft == 0) {
+    Display* display = XDisplay();
+    if (display == nullptr || TryGrab(window, display) || attemptsLeft == 0) {
         return;
     }
     QTimer::singleShot(GrabRetryMilliseconds, window,

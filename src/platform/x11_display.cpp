@@ -2,6 +2,9 @@
 
 #include <QGuiApplication>
 
+// Xlib last: its macros (Bool, Status, None) break the Qt headers.
+#include <X11/Xlib.h>
+
 namespace kestsss::platform {
 
 Display* XDisplay() {
@@ -10,6 +13,15 @@ Display* XDisplay() {
     }
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     return x11 != nullptr ? x11->display() : nullptr;
+}
+
+bool XServerAnswers(const char* displayName) {
+    Display* display = XOpenDisplay(displayName);
+    if (display == nullptr) {
+        return false;
+    }
+    XCloseDisplay(display);
+    return true;
 }
 
 }  // namespace kestsss::platform

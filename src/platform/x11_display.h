@@ -8,4 +8,8 @@ namespace kestsss::platform {
 
 Display* XDisplay();
 
+// Whether an X server answers at `displayName` (a DISPLAY value): tried with a connection of
+// its own, closed again, before the application object exists.
+bool XServerAnswers(const char* displayName);
+
 }  // namespace kestsss::platform

@@ -2,8 +2,10 @@
 
 #include <QCloseEvent>
 #include <QLabel>
+#include <algorithm>
 
-#include "common/end_run.h"
+#include "platform/system_modal.h"
+#include "platform/window_placement.h"
 #include "resources/builtin_pictures.h"
 #include "saver/cover_window.h"
 #include "saver/music.h"
@@ -30,8 +32,10 @@ PictureBox* HiddenPictureBox(QWidget* parent) {
 
 QLabel* MakeFirstRunNotice(QWidget* parent) {
     auto* notice = new QLabel(QString::fromLatin1(FirstRunText), parent);
-    notice->setGeometry(8, 8, 353, 41);
     notice->setWordWrap(true);
+    // The designed place and width; the designed height held three lines of the old
+    // desktop's font, and grows to the lines of the font in use.
+    notice->setGeometry(8, 8, 353, std::max(41, notice->heightForWidth(353)));
     notice->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     notice->setAutoFillBackground(true);
     QPalette colours = notice->palette();
@@ -68,12 +72,9 @@ SaverWindow::SaverWindow()
 
     connect(&musicControl_, &platform::MusicControl::Done, this,
             [this] { RestartMusic(musicControl_, state_); });
-    SetSaverRunElements(&musicControl_, &rebootBlocker_);
 }
 
-SaverWindow::~SaverWindow() {
-    SetSaverRunElements(nullptr, nullptr);
-}
+SaverWindow::~SaverWindow() = default;
 
 void SaverWindow::MoveTick() {
     kestsss::MoveTick(*this);
@@ -128,6 +129,15 @@ void SaverWindow::closeEvent(QCloseEvent* event) {
     } else {
         QWidget::closeEvent(event);
     }
+}
+
+std::string ScreenResolutionText() {
+    return std::to_string(platform::GetSystemMetrics(platform::SM_CXSCREEN)) + "x" +
+           std::to_string(platform::GetSystemMetrics(platform::SM_CYSCREEN));
+}
+
+void MakeSystemModal(QWidget& window) {
+    platform::SetSysModalWindow(&window);
 }
 
 }  // namespace kestsss

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/end_run.h"
 #include "platform/music_control.h"
 #include "platform/reboot_blocker.h"
 #include "platform/server_picture.h"
@@ -45,6 +46,8 @@ class SaverWindow : public QWidget, private Stage {
     QTimer& MoveTimer() { return moveTimer_; }
     PictureBox& MovingPicture() { return *movingPicture_; }
     QLabel& FirstRunNotice() { return *firstRunNotice_; }
+    // What the end of this window's run gives back.
+    SaverRunElements RunElements() { return {musicControl_, rebootBlocker_}; }
 
     QColor BackgroundColour() const;
     int TileWidth() const { return tileWidth_; }

@@ -12,8 +12,13 @@ namespace kestsss {
 
 void SaverWindow::showEvent(QShowEvent* event) {
     // Pointer movement is watched without a button held, over the window but not over the
-    // moving picture, which has no movement handler.
+    // moving picture, which has no movement handler. Qt passes such movement only to a
+    // widget that tracks it, so every other child (the first-run notice) tracks it too and,
+    // ignoring it, hands it on to this window.
     setMouseTracking(true);
+    for (QWidget* child : findChildren<QWidget*>()) {
+        child->setMouseTracking(child != movingPicture_);
+    }
     movingPicture_->installEventFilter(this);
     QWidget::showEvent(event);
 }
@@ -30,7 +35,7 @@ void SaverWindow::mouseMoveEvent(QMouseEvent* event) {
     // Movement over the picture is not watched, also where the server draws the picture and
     // its widget is hidden.
     if (isEnabled() && !movingPicture_->geometry().contains(event->position().toPoint())) {
-        ReactToPointerMove(*this, event->position().x(), event->position().y());
+        ReactToPointerMove(*this, RunElements(), event->position().x(), event->position().y());
     }
 }
 
@@ -80,7 +85,7 @@ void SaverWindow::ReactToKey(const QKeyEvent& event) {
 // its event filter, which Qt runs even while the window is disabled.
 void SaverWindow::ReactWhileEnabled(std::string_view setting) {
     if (isEnabled()) {
-        ReactToInput(*this, setting);
+        ReactToInput(*this, RunElements(), setting);
     }
 }
 

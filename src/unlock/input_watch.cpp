@@ -38,18 +38,18 @@ double SensitivityThreshold(std::string_view text) {
     return s;
 }
 
-void ReactToInput(QWidget& saverWindow, std::string_view setting) {
+void ReactToInput(QWidget& saverWindow, const SaverRunElements& run, std::string_view setting) {
     if (ReadSetting(setting) == FlagOn) {
         return;
     }
     const std::string protection = ReadSetting(key::PWProtected);
     if (EndsWithoutPassword(protection)) {
-        EndSaverRun();
+        EndSaverRun(run);
     }
-    OpenPasswordPrompt(saverWindow);
+    OpenPasswordPrompt(saverWindow, run);
 }
 
-void ReactToPointerMove(QWidget& saverWindow, double x, double y) {
+void ReactToPointerMove(QWidget& saverWindow, const SaverRunElements& run, double x, double y) {
     if (ReadSetting(key::IgnoreMouse) == FlagOn) {
         return;
     }
@@ -73,11 +73,11 @@ void ReactToPointerMove(QWidget& saverWindow, double x, double y) {
     if (moved) {
         const std::string protection = ReadSetting(key::PWProtected);
         if (EndsWithoutPassword(protection)) {
-            EndSaverRun();
+            EndSaverRun(run);
         }
         // Otherwise the reference stays, and the next event is measured against it too.
         if (protection == PasswordOn && watch.PointerMoveCount > MovesBeforePrompt) {
-            OpenPasswordPrompt(saverWindow);
+            OpenPasswordPrompt(saverWindow, run);
         }
     } else {
         watch.ReferenceX = 0;
@@ -85,10 +85,10 @@ void ReactToPointerMove(QWidget& saverWindow, double x, double y) {
     }
 }
 
-void OpenPasswordPrompt(QWidget& saverWindow) {
+void OpenPasswordPrompt(QWidget& saverWindow, const SaverRunElements& run) {
     // The prompt deletes itself when it closes; a correct password ends the program with it
     // still open.
-    auto* prompt = new PasswordPrompt(saverWindow);
+    auto* prompt = new PasswordPrompt(saverWindow, run);
     prompt->PreparePrompt();
     prompt->show();
     prompt->activateWindow();

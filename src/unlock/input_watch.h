@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/end_run.h"
+
 class QWidget;
 
 namespace kestsss {
@@ -32,16 +34,17 @@ inline constexpr double SensitivityLowest = 1;
 inline constexpr double SensitivityHighest = 50;
 
 // A click, a mouse button going down or a key on the saver window. `setting` is the key that
-// makes this kind of input ignored: key::IgnoreMouse or key::IgnoreKeyboard. Ends the run
-// (and the program) or opens the password prompt for `saverWindow`, unless ignored.
-void ReactToInput(QWidget& saverWindow, std::string_view setting);
+// makes this kind of input ignored: key::IgnoreMouse or key::IgnoreKeyboard. Ends the run of
+// `saverWindow`, whose elements are `run`, (and the program) or opens the password prompt
+// over it, unless ignored.
+void ReactToInput(QWidget& saverWindow, const SaverRunElements& run, std::string_view setting);
 
 // The pointer moved to (x, y), in pixels from the saver window's top-left corner.
-void ReactToPointerMove(QWidget& saverWindow, double x, double y);
+void ReactToPointerMove(QWidget& saverWindow, const SaverRunElements& run, double x, double y);
 
 // Opens a fresh password prompt over `saverWindow`, shows and activates it, and returns while
-// it stays open.
-void OpenPasswordPrompt(QWidget& saverWindow);
+// it stays open. A correct password there ends the run of `run`.
+void OpenPasswordPrompt(QWidget& saverWindow, const SaverRunElements& run);
 
 // The movement threshold S of a "Sensitivity" text: its leading number, fractions kept, or
 // SensitivityLowest when that lies outside SensitivityLowest to SensitivityHighest.

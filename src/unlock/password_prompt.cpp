@@ -10,13 +10,13 @@
 #include "common/end_run.h"
 #include "common/window_helpers.h"
 #include "log/activity_log.h"
+#include "password/password_store.h"
+#include "password/secret_text.h"
+#include "password/windows1252.h"
 #include "platform/cursor.h"
 #include "platform/system_modal.h"
 #include "platform/window_placement.h"
 #include "unlock/input_watch.h"
-#include "password/password_store.h"
-#include "password/secret_text.h"
-#include "password/windows1252.h"
 
 namespace kestsss {
 namespace {
@@ -80,7 +80,7 @@ void PasswordPrompt::CheckPassword() {
         return;
     }
     EmptyPasswordField(typed);
-    EndSaverRun();
+    EndSaverRun(run_);
 }
 
 void PasswordPrompt::CancelPrompt() {

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QTimer>
 
+#include "common/end_run.h"
 #include "platform/reboot_blocker.h"
 
 class QLabel;
@@ -23,8 +24,9 @@ class PasswordPrompt : public QDialog {
 
   public:
     // A prompt over `saverWindow`, which it disables while it is open and enables again when
-    // it closes without a correct password. It deletes itself when it closes.
-    explicit PasswordPrompt(QWidget& saverWindow);
+    // it closes without a correct password; a correct one ends the run of `run`. It deletes
+    // itself when it closes.
+    PasswordPrompt(QWidget& saverWindow, const SaverRunElements& run);
     ~PasswordPrompt() override;
 
     // The opening handler: centred, topmost, pointer shown, saver window disabled, keyboard
@@ -63,6 +65,7 @@ class PasswordPrompt : public QDialog {
     void EmptyPasswordField(QString& taken);
 
     QWidget& saverWindow_;
+    SaverRunElements run_;
     platform::RebootBlocker promptRebootBlocker_;
     QTimer promptTimer_;
     QPushButton* cancelButton_;

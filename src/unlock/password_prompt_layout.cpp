@@ -7,10 +7,10 @@
 #include <QValidator>
 #include <functional>
 
-#include "unlock/password_prompt.h"
 #include "password/password_store.h"
 #include "password/secret_text.h"
 #include "password/windows1252.h"
+#include "unlock/password_prompt.h"
 
 namespace kestsss {
 namespace {
@@ -78,10 +78,11 @@ QPushButton* MakeButton(const char* caption, const TwipsPlace& place, QWidget* p
 
 }  // namespace
 
-PasswordPrompt::PasswordPrompt(QWidget& saverWindow)
+PasswordPrompt::PasswordPrompt(QWidget& saverWindow, const SaverRunElements& run)
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::MSWindowsFixedSizeDialogHint),
       saverWindow_(saverWindow),
+      run_(run),
       cancelButton_(MakeButton("Cancel", CancelButtonPlace, this)),
       okayButton_(MakeButton("Okay", OkayButtonPlace, this)),
       passwordField_(new PasswordBox(this, [this] { SelectWholePassword(); })),

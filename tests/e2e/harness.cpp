@@ -23,10 +23,14 @@ SaverRun::~SaverRun() {
 }
 
 SaverProcess& SaverRun::Start(const std::vector<std::string>& arguments, bool display) {
+    return StartWithDisplay(arguments,
+                            display ? std::optional(server_->DisplayName()) : std::nullopt);
+}
+
+SaverProcess& SaverRun::StartWithDisplay(const std::vector<std::string>& arguments,
+                                         const std::optional<std::string>& display) {
     SaverEnvironment environment;
-    if (display) {
-        environment.display = server_->DisplayName();
-    }
+    environment.display = display;
     environment.windowsDir = WindowsDir();
     environment.diskAudioFile = AudioFile();
     environment.workingDirectory = scratch_.Path();

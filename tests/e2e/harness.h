@@ -67,6 +67,9 @@ class SaverRun {
 
     // Starts the program on this run's display; `display` false leaves DISPLAY unset.
     SaverProcess& Start(const std::vector<std::string>& arguments = {"/s"}, bool display = true);
+    // Starts the program with DISPLAY set to `display`, or unset.
+    SaverProcess& StartWithDisplay(const std::vector<std::string>& arguments,
+                                   const std::optional<std::string>& display);
     SaverProcess& Saver() { return *saver_; }
 
     // The saver's window, if it is on the screen.

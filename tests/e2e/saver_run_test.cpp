@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <memory>
+
 #include "e2e/harness.h"
+
+#include <X11/Xlib.h>
 
 namespace kestsss::e2e {
 namespace {
@@ -64,6 +68,28 @@ INSTANTIATE_TEST_SUITE_P(Sizes, SaverRunOnScreen,
                              return std::to_string(testCase.param.width) + "x" +
                                     std::to_string(testCase.param.height);
                          });
+
+// Another client (a window manager's menu, the locker that starts the saver) may hold the
+// pointer when the run starts: the saver takes it once that client lets it go.
+TEST(SaverRunGrab, TakesThePointerOnceAnotherClientLetsItGo) {
+    SaverRun run;
+    std::unique_ptr<Display, int (*)(Display*)> other(XOpenDisplay(run.X().DisplayName().c_str()),
+                                                      XCloseDisplay);
+    ASSERT_NE(other, nullptr);
+    ASSERT_EQ(XGrabPointer(other.get(), DefaultRootWindow(other.get()), False, 0, GrabModeAsync,
+                           GrabModeAsync, None, None, CurrentTime),
+              GrabSuccess);
+    XSync(other.get(), False);
+    run.Start();
+    ASSERT_TRUE(run.WaitUntilRunning());
+    ASSERT_TRUE(WaitUntil([&] { return run.X().KeyboardGrabbedElsewhere(); }, 3s));
+
+    XUngrabPointer(other.get(), CurrentTime);
+    XSync(other.get(), False);
+    EXPECT_TRUE(WaitUntil([&] { return run.X().PointerGrabbedElsewhere(); }, 3s))
+        << "the pointer stays free";
+    ASSERT_TRUE(run.EndBy(SIGTERM));
+}
 
 class SaverRunEndedBySignal : public ::testing::TestWithParam<int> {};
 
@@ -135,17 +161,37 @@ TEST(SaverRunFirstRunNotice, IsHiddenOnceASpeedIsSaved) {
     EXPECT_TRUE(FaceSeenMoving(run, 300ms, 3s));
 }
 
-TEST(SaverRunWithoutDisplay, SaysSoInOneLineAndFails) {
+// A display number at which no X server listens on this machine.
+std::string UnansweredDisplay() {
+    for (int number = 999;; ++number) {
+        const std::string n = std::to_string(number);
+        if (!std::filesystem::exists("/tmp/.X11-unix/X" + n) &&
+            !std::filesystem::exists("/tmp/.X" + n + "-lock")) {
+            return ":" + n;
+        }
+    }
+}
+
+// No DISPLAY at all, or one at which no server answers.
+class SaverRunWithoutDisplay : public ::testing::TestWithParam<bool> {};
+
+TEST_P(SaverRunWithoutDisplay, SaysSoInOneLineAndFails) {
     SaverRun run;
-    SaverProcess& saver = run.Start({"/s"}, false);
+    const std::optional<std::string> display =
+        GetParam() ? std::optional(UnansweredDisplay()) : std::nullopt;
+    SaverProcess& saver = run.StartWithDisplay({"/s"}, display);
     const auto status = saver.WaitForExit(5s);
     ASSERT_TRUE(status) << "still running without a display";
-    EXPECT_TRUE(status->exited) << Describe(*status);
-    EXPECT_NE(status->code, 0);
+    EXPECT_TRUE(status->exited && status->code == 1) << Describe(*status);
     const std::string errors = saver.ErrorOutput();
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
-    EXPECT_TRUE(!errors.empty() && errors.back() == '\n') << errors;
+    EXPECT_TRUE(errors.starts_with("kestsss: ") && errors.back() == '\n') << errors;
 }
+
+INSTANTIATE_TEST_SUITE_P(Displays, SaverRunWithoutDisplay, ::testing::Values(false, true),
+                         [](const auto& testCase) {
+                             return testCase.param ? "NobodyAnswers" : "NotSet";
+                         });
 
 // Arguments outside the switch table: nothing opens, nothing is logged, the desktop's screen
 // saver is left alone.

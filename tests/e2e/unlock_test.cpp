@@ -92,12 +92,15 @@ void StartAndWait(SaverRun& run) {
     ASSERT_TRUE(WaitUntil([&] { return run.X().PointerBlank(); }, 3s));
 }
 
-// Clicks the saver and waits for the prompt, which is ready for keys once it holds them.
+// Clicks the saver and waits for the prompt, which is ready for keys once it holds them: the
+// saver window lets the keyboard and pointer go before the prompt is shown, so a grab seen
+// once it is shown is the prompt's.
 std::optional<TopLevelWindow> OpenPrompt(SaverRun& run) {
     run.Input().Click();
     std::optional<TopLevelWindow> prompt = WaitForWindow(run, PromptCaption);
-    if (prompt) {
-        std::this_thread::sleep_for(300ms);
+    if (prompt && !WaitUntilGrabbed(run)) {
+        ADD_FAILURE() << "the prompt does not take the keyboard and pointer";
+        return std::nullopt;
     }
     return prompt;
 }
@@ -115,9 +118,10 @@ void SendCloseRequest(Display* display, unsigned long window) {
     XFlush(display);
 }
 
-// The run goes on behind a closed prompt: the saver window is shown, the pointer hidden and
-// the keyboard and pointer held again.
-void ExpectTheSaverBack(SaverRun& run) {
+// The run goes on behind a prompt closed by `close`: the saver window is shown, the pointer
+// hidden and the keyboard and pointer held again.
+void ExpectTheSaverBack(SaverRun& run, const std::string& close) {
+    SCOPED_TRACE("after the prompt closed by " + close);
     EXPECT_TRUE(run.Saver().Running());
     EXPECT_TRUE(run.SaverWindow().has_value());
     EXPECT_TRUE(WaitUntil([&] { return run.X().PointerBlank(); }, 3s)) << "pointer shown";
@@ -238,7 +242,7 @@ TEST(ProtectedRun, StaysLockedWhenThePromptClosesWithoutThePassword) {
     // There is no window manager under Xvfb: the test sends its close request itself.
     SendCloseRequest(run.X().Connection(), prompt->id);
     ASSERT_TRUE(WaitUntilGone(run, PromptCaption)) << "the close request was refused";
-    ExpectTheSaverBack(run);
+    ExpectTheSaverBack(run, "the window manager's close request");
 
     prompt = OpenPrompt(run);
     ASSERT_TRUE(prompt) << "no prompt after the close request";
@@ -246,17 +250,18 @@ TEST(ProtectedRun, StaysLockedWhenThePromptClosesWithoutThePassword) {
                                       prompt->geometry.top + CancelButtonPlace.top + 16));
     ASSERT_TRUE(run.Input().Click());
     ASSERT_TRUE(WaitUntilGone(run, PromptCaption)) << "Cancel did not close the prompt";
-    ExpectTheSaverBack(run);
+    ExpectTheSaverBack(run, "Cancel");
 
     ASSERT_TRUE(OpenPrompt(run)) << "no prompt after Cancel";
     ASSERT_TRUE(run.Input().Key("Escape"));
     ASSERT_TRUE(WaitUntilGone(run, PromptCaption)) << "Esc did not close the prompt";
-    ExpectTheSaverBack(run);
+    ExpectTheSaverBack(run, "Esc");
 
     EXPECT_EQ(LogMessages(run), (std::vector{StartEntry}));
 }
 
-// Waits out the prompt's real minute (the ctest timeout of this suite is longer).
+// Waits out the prompt's real minute (the ctest timeout of this suite is longer); labelled
+// slow.
 TEST(UnlockPromptTimeLimit, ThePromptGoesAfterAMinuteAndTheRunGoesOn) {
     SaverRun run;
     WriteProtectedRun(run);
@@ -267,7 +272,7 @@ TEST(UnlockPromptTimeLimit, ThePromptGoesAfterAMinuteAndTheRunGoesOn) {
     ASSERT_TRUE(WaitUntilGone(run, PromptCaption, 70s)) << "still there after 70 s";
     const auto shown = std::chrono::steady_clock::now() - opened;
     EXPECT_GT(shown, 58s);
-    ExpectTheSaverBack(run);
+    ExpectTheSaverBack(run, "its time limit");
     EXPECT_EQ(LogMessages(run),
               (std::vector<std::string>{StartEntry, "Kest's Screen Saver - Password timeout"}));
 

@@ -55,6 +55,8 @@ std::uint8_t Channel(unsigned long pixel, unsigned long mask) {
     return static_cast<std::uint8_t>((pixel & mask) >> MaskShift(mask));
 }
 
+constexpr Time BeforeAnyGrab = 1;
+
 bool GrabbedElsewhere(int result) {
     return result == AlreadyGrabbed || result == GrabFrozen;
 }
@@ -155,9 +157,12 @@ bool XServer::PointerBlank() const {
     return blank;
 }
 
+// The grab requests ask with a time before any grab the server has seen: answered
+// AlreadyGrabbed while another client holds the device and GrabInvalidTime while none does,
+// they never take it, so that asking never keeps the program from taking it at that moment.
 bool XServer::KeyboardGrabbedElsewhere() const {
     const int result = XGrabKeyboard(display_, DefaultRootWindow(display_), False, GrabModeAsync,
-                                     GrabModeAsync, CurrentTime);
+                                     GrabModeAsync, BeforeAnyGrab);
     if (result == GrabSuccess) {
         XUngrabKeyboard(display_, CurrentTime);
         XSync(display_, False);
@@ -167,7 +172,7 @@ bool XServer::KeyboardGrabbedElsewhere() const {
 
 bool XServer::PointerGrabbedElsewhere() const {
     const int result = XGrabPointer(display_, DefaultRootWindow(display_), False, 0, GrabModeAsync,
-                                    GrabModeAsync, None, None, CurrentTime);
+                                    GrabModeAsync, None, None, BeforeAnyGrab);
     if (result == GrabSuccess) {
         XUngrabPointer(display_, CurrentTime);
         XSync(display_, False);

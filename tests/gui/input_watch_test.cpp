@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QTest>
 #include <memory>
 #include <vector>
@@ -30,7 +31,7 @@ enum class Input {
     CoverClick,
     CoverKey,
 };
-enum class MoveTarget { Window, Picture, Cover };
+enum class MoveTarget { Window, Picture, Notice, Cover };
 
 }  // namespace kestsss
 
@@ -130,6 +131,10 @@ class InputWatchTest : public QObject {
                 break;
             case MoveTarget::Picture:  // through the window, to the picture under the point
                 QTest::mouseMove(window_->windowHandle(), window_->MovingPicture().pos() + at);
+                break;
+            case MoveTarget::Notice:  // through the window, to the first-run notice
+                QVERIFY(window_->FirstRunNotice().isVisible());
+                QTest::mouseMove(window_->windowHandle(), window_->FirstRunNotice().pos() + at);
                 break;
             case MoveTarget::Cover:
                 QTest::mouseMove(SecondScreenCover()->windowHandle(), at);
@@ -327,17 +332,17 @@ class InputWatchTest : public QObject {
             for (const auto& [distance, countsAsMoved] :
                  {std::pair{notCounted, false}, std::pair{counted, true}}) {
                 InputWatch() = InputWatchState{};
-                ReactToPointerMove(w, reference.x(), reference.y());
+                ReactToPointerMove(w, w.RunElements(), reference.x(), reference.y());
                 const QPointF to = reference + direction * distance;
-                ReactToPointerMove(w, to.x(), to.y());
+                ReactToPointerMove(w, w.RunElements(), to.x(), to.y());
                 const int kept = countsAsMoved ? 300 : 0;
                 VerifyReference(kept, kept);
             }
         }
         // Both directions at once, each within S, do not count either.
         InputWatch() = InputWatchState{};
-        ReactToPointerMove(w, 300, 300);
-        ReactToPointerMove(w, 300 + notCounted, 300 - notCounted);
+        ReactToPointerMove(w, w.RunElements(), 300, 300);
+        ReactToPointerMove(w, w.RunElements(), 300 + notCounted, 300 - notCounted);
         VerifyReference(0, 0);
     }
 
@@ -378,6 +383,14 @@ class InputWatchTest : public QObject {
         QTest::newRow("over the picture movement is not watched")
             << "0"
             << "" << Picture << QList<QPoint>{{10, 10}, {90, 115}, {10, 115}} << Ignored << 0;
+        // Points of the notice right of the picture, which stands in the corner.
+        QTest::newRow("unprotected: movement over the first-run notice counts")
+            << "0"
+            << "" << Notice << QList<QPoint>{{150, 10}, {300, 30}} << RunEnds << 0;
+        QTest::newRow("protected: over the first-run notice the third move opens the prompt")
+            << "1"
+            << "" << Notice << QList<QPoint>{{150, 5}, {250, 20}, {340, 35}, {200, 10}}
+            << PromptOpens << 3;
         QTest::newRow("movement on the cover window counts")
             << "0"
             << "" << Cover << QList<QPoint>{{100, 100}, {300, 300}} << RunEnds << 0;
@@ -390,7 +403,11 @@ class InputWatchTest : public QObject {
         QFETCH(Outcome, outcome);
         QFETCH(int, promptAfterMove);
         KESTSSS_IN_FRESH_COPY(CopyEndFor(outcome));
-        Prepare({{key::PWProtected, protection}, {key::IgnoreMouse, ignoreMouse}});
+        Settings settings{{key::PWProtected, protection}, {key::IgnoreMouse, ignoreMouse}};
+        if (target == MoveTarget::Notice) {
+            settings.push_back({key::Speed, ""});  // the notice shows
+        }
+        Prepare(settings);
         for (int move = 1; move <= moves.size(); ++move) {
             MoveOn(target, moves[move - 1]);
             const bool promptOpen = promptAfterMove != 0 && move >= promptAfterMove;
@@ -417,7 +434,7 @@ class InputWatchTest : public QObject {
     void theFirstMoveRecordsARoundedReference() {
         KESTSSS_IN_FRESH_COPY(test::CopyEnd::Passes);
         SaverWindow& w = Prepare({{key::PWProtected, "0"}});
-        ReactToPointerMove(w, 100.6, 199.4);
+        ReactToPointerMove(w, w.RunElements(), 100.6, 199.4);
         VerifyReference(101, 199);
         QCOMPARE(InputWatch().PointerMoveCount, 1);
     }
@@ -425,9 +442,9 @@ class InputWatchTest : public QObject {
     void aReferenceAtTheOriginIsNoReference() {
         KESTSSS_IN_FRESH_COPY(test::CopyEnd::Passes);
         SaverWindow& w = Prepare({{key::PWProtected, "0"}});
-        ReactToPointerMove(w, 0, 0);
+        ReactToPointerMove(w, w.RunElements(), 0, 0);
         // Compared with (0, 0) this would end the run; it records a new reference instead.
-        ReactToPointerMove(w, 300, 300);
+        ReactToPointerMove(w, w.RunElements(), 300, 300);
         VerifyReference(300, 300);
         QCOMPARE(InputWatch().PointerMoveCount, 2);
     }

@@ -12,16 +12,15 @@
 
 #include "fresh_copy.h"
 #include "log/activity_log.h"
+#include "password/password_store.h"
+#include "password/windows1252.h"
 #include "platform/cursor.h"
-#include "platform/reboot_blocker.h"
 #include "platform/system_modal.h"
 #include "saver/saver_window.h"
 #include "settings/settings.h"
 #include "support/temp_windows_dir.h"
 #include "unlock/input_watch.h"
 #include "unlock/password_prompt.h"
-#include "password/password_store.h"
-#include "password/windows1252.h"
 
 namespace kestsss {
 
@@ -54,6 +53,13 @@ QStringList LogMessages() {
     }
     return messages;
 }
+
+// Ctrl+Alt+Del, and the window manager's close and switch keys.
+const std::pair<Qt::Key, Qt::KeyboardModifiers> LeavingKeys[] = {
+    {Qt::Key_Delete, Qt::ControlModifier | Qt::AltModifier},
+    {Qt::Key_F4, Qt::AltModifier},
+    {Qt::Key_Tab, Qt::AltModifier},
+};
 
 // The pointer's display count, looked at without changing it.
 int CursorCount() {
@@ -105,7 +111,7 @@ class PasswordPromptTest : public QObject {
     }
 
     PasswordPrompt& Open() {
-        OpenPasswordPrompt(*window_);
+        OpenPasswordPrompt(*window_, window_->RunElements());
         PasswordPrompt* prompt = OpenPrompt();
         if (prompt == nullptr || !QTest::qWaitForWindowActive(prompt)) {
             qFatal("no prompt opened and activated");
@@ -215,7 +221,12 @@ class PasswordPromptTest : public QObject {
         QVERIFY(!w.isEnabled());
         QVERIFY(w.MoveTimer().isActive());
         QCOMPARE(platform::SysModalWindow(), &prompt);
-        QVERIFY(platform::RebootBlocker::RebootKeysBlocked());
+        // The key combinations that would leave a desktop reach the prompt and do nothing.
+        for (const auto& [key, modifiers] : LeavingKeys) {
+            QTest::keyClick(prompt.focusWidget(), key, modifiers);
+        }
+        QCOMPARE(OpenPrompt(), &prompt);
+        QVERIFY(!w.isEnabled());
         QCOMPARE(prompt.PromptTimer().interval(), 60000);
         QVERIFY(prompt.PromptTimer().isSingleShot());
         QVERIFY(prompt.PromptTimer().remainingTime() > 59000);
@@ -337,10 +348,18 @@ class PasswordPromptTest : public QObject {
         QCOMPARE(InputWatch().PointerMoveCount, 0);
         QCOMPARE(InputWatch().ReferenceX, 0);
         QCOMPARE(InputWatch().ReferenceY, 0);
-        // The keyboard and pointer go back to the saver window; the reboot keys stay off.
-        QCOMPARE(platform::SysModalWindow(), &w);
-        QVERIFY(platform::RebootBlocker::RebootKeysBlocked());
         QCOMPARE(LogMessages(), logged);
+        // The keyboard and pointer go back to the saver window, and the key combinations
+        // that would leave a desktop stay keys of the run: one opens a fresh prompt.
+        QCOMPARE(platform::SysModalWindow(), &w);
+        for (const auto& [key, modifiers] : LeavingKeys) {
+            QTest::keyClick(&w, key, modifiers);
+            PasswordPrompt* fresh = OpenPrompt();
+            QVERIFY(fresh != nullptr);
+            QTest::mouseClick(&fresh->CancelButton(), Qt::LeftButton);
+            LetClosedWindowsGo();
+            QVERIFY(w.isEnabled());
+        }
     }
 
     void afterClosingTheWatchStartsAfresh() {

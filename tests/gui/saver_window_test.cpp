@@ -1,8 +1,9 @@
 // The saver window prepared under various settings, looked at through its elements, its run
 // state and its pixels.
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QLabel>
-#include <QRegularExpression>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <memory>
@@ -24,6 +25,35 @@ QColor PixelAt(QWidget& window, QPoint at) {
 
 // A point well away from the notice and the picture's start at the left edge.
 constexpr QPoint BackgroundPoint{700, 500};
+
+// The pixels of the window outside its notice and its moving picture that are not `colour`.
+int OtherColouredPixels(SaverWindow& window, QColor colour) {
+    const QImage shot = window.grab().toImage();
+    const QRect notice =
+        window.FirstRunNotice().isVisible() ? window.FirstRunNotice().geometry() : QRect();
+    const QRect picture = window.MovingPicture().geometry();
+    int count = 0;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            const QPoint at(x, y);
+            if (!notice.contains(at) && !picture.contains(at) && shot.pixelColor(at) != colour) {
+                ++count;
+            }
+        }
+    }
+    return count;
+}
+
+int RedPixels(const QImage& area) {
+    int count = 0;
+    for (int y = 0; y < area.height(); ++y) {
+        for (int x = 0; x < area.width(); ++x) {
+            const QColor c = area.pixelColor(x, y);
+            count += c.red() > 128 && c.green() < 64 && c.blue() < 64 ? 1 : 0;
+        }
+    }
+    return count;
+}
 
 bool HasRedText(const QImage& area) {
     for (int y = 0; y < area.height(); ++y) {
@@ -99,6 +129,23 @@ class SaverWindowTest : public QObject {
         QVERIFY(!w.MusicControl().IsOpen());
         QVERIFY(platform::ShowCursor(true) < 1);  // the pointer was hidden
         platform::ShowCursor(false);
+    }
+
+    void theFirstRunNoticeShowsItsWholeText() {
+        QLabel& notice = Prepare({}).FirstRunNotice();
+        QCOMPARE(notice.pos(), QPoint(8, 8));
+        QCOMPARE(notice.width(), 353);
+        QVERIFY(notice.height() >= 41);
+        // The same text in the same font with room to spare below: every pixel of it,
+        // the descenders of the last line too, shows in the notice.
+        QLabel unbounded(notice.text());
+        unbounded.setFont(notice.font());
+        unbounded.setWordWrap(true);
+        unbounded.setAlignment(notice.alignment());
+        unbounded.setPalette(notice.palette());
+        unbounded.setAutoFillBackground(true);
+        unbounded.resize(notice.width(), notice.height() + 100);
+        QCOMPARE(RedPixels(notice.grab().toImage()), RedPixels(unbounded.grab().toImage()));
     }
 
     void speed_data() {
@@ -179,8 +226,8 @@ class SaverWindowTest : public QObject {
         SaverWindow& w = Prepare({{key::Colour, colour.toStdString()},
                                   {key::PatternFile, "No background picture selected"}});
         QCOMPARE(w.State().PatternMode, patternMode);
-        QCOMPARE(PixelAt(w, BackgroundPoint), expected);
-        QVERIFY(w.TileWidth() >= (patternMode ? 1 : 0));
+        // Every pixel outside the notice and the picture, also at the window's far edges.
+        QCOMPARE(OtherColouredPixels(w, expected), 0);
     }
 
     void patternTilesFromTheTopLeftCorner() {
@@ -237,8 +284,9 @@ class SaverWindowTest : public QObject {
     }
 
     void screenResolutionText() {
-        const QString text = QString::fromStdString(ScreenResolutionText());
-        QVERIFY(QRegularExpression("^\\d+x\\d+$").match(text).hasMatch());
+        const QSize screen = QGuiApplication::primaryScreen()->size();
+        QCOMPARE(QString::fromStdString(ScreenResolutionText()),
+                 QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height()));
     }
 };
 

@@ -6,7 +6,7 @@
 #include <set>
 #include <vector>
 
-#include "saver/edge_event.h"
+#include "saver/edge_rule.h"
 #include "settings/settings.h"
 #include "support/temp_windows_dir.h"
 
@@ -49,6 +49,12 @@ struct BounceCase {
     std::int16_t expectedDirection;
     bool edgeEvent;
 };
+
+// CTest names a test by what gtest prints of its parameter: the row's name, the same in
+// every build.
+void PrintTo(const BounceCase& bounceCase, std::ostream* out) {
+    *out << bounceCase.name;
+}
 
 class BounceTable : public testing::TestWithParam<BounceCase> {};
 
@@ -211,6 +217,15 @@ struct MethodCase {
     const char* expectedStep;
 };
 
+// The "Method" text, or "Empty"; distinct for every row, as the texts differ in case.
+std::string MethodCaseName(const MethodCase& methodCase) {
+    return *methodCase.method == '\0' ? "Empty" : methodCase.method;
+}
+
+void PrintTo(const MethodCase& methodCase, std::ostream* out) {
+    *out << MethodCaseName(methodCase);
+}
+
 class MethodTable : public testing::TestWithParam<MethodCase> {};
 
 const char* StepSeen(const PlainStage& s) {
@@ -244,7 +259,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(MethodCase{"Bounce", "bounce"}, MethodCase{"", "bounce"},
                     MethodCase{"Horizontal", "horizontal"}, MethodCase{"horizontal", "horizontal"},
                     MethodCase{"Zigzag", "horizontal"}, MethodCase{"bounce", "horizontal"},
-                    MethodCase{"Vertical", "vertical"}, MethodCase{"Random", "random"}));
+                    MethodCase{"Vertical", "vertical"}, MethodCase{"Random", "random"}),
+    [](const testing::TestParamInfo<MethodCase>& param) { return MethodCaseName(param.param); });
 
 TEST(MoveTick, NoStepWhileLoadingOrDuringAnEdgeEvent) {
     test::TempWindowsDir dir;

@@ -11,6 +11,11 @@ struct ShortenCase {
     const char* shown;
 };
 
+// CTest names a test by what gtest prints of its parameter.
+void PrintTo(const ShortenCase& shortenCase, std::ostream* out) {
+    *out << shortenCase.name;
+}
+
 class ShortenPathTest : public testing::TestWithParam<ShortenCase> {};
 
 TEST_P(ShortenPathTest, KeepsTheStartAndTheTailFromASeparator) {

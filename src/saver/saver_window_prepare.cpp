@@ -1,3 +1,4 @@
+// The loading of the saver window: the preparation of a whole run.
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
@@ -8,8 +9,6 @@
 #include "platform/cursor.h"
 #include "platform/picture.h"
 #include "platform/sound.h"
-#include "platform/system_modal.h"
-#include "platform/window_placement.h"
 #include "saver/cover_window.h"
 #include "saver/music.h"
 #include "saver/saver_window.h"
@@ -66,15 +65,6 @@ std::optional<std::pair<int, int>> ParseResolution(std::string_view text) {
 }
 
 }  // namespace
-
-std::string ScreenResolutionText() {
-    return std::to_string(platform::GetSystemMetrics(platform::SM_CXSCREEN)) + "x" +
-           std::to_string(platform::GetSystemMetrics(platform::SM_CYSCREEN));
-}
-
-void MakeSystemModal(QWidget& window) {
-    platform::SetSysModalWindow(&window);
-}
 
 void SaverWindow::PrepareSaverRun() {
     state_.PatternMode = true;

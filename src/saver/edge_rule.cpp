@@ -1,4 +1,4 @@
-#include "saver/edge_event.h"
+#include "saver/edge_rule.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-// What an edge event does differently for each movement method.
+// The rule of each movement method for an edge event: what it does differently.
 #pragma once
 
 #include <string_view>

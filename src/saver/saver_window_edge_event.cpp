@@ -1,8 +1,8 @@
-
+// The saver window's reaction at a screen edge.
 #include "common/window_helpers.h"
 #include "platform/sound.h"
 #include "platform/window_placement.h"
-#include "saver/edge_event.h"
+#include "saver/edge_rule.h"
 #include "saver/saver_window.h"
 #include "settings/settings.h"
 

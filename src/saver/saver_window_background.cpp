@@ -1,0 +1,52 @@
+// The saver window's background: its colour, and in pattern mode the tiles painted over it.
+#include <QPaintEvent>
+#include <QPainter>
+
+#include "saver/background.h"
+#include "saver/saver_window.h"
+
+namespace kestsss {
+
+void SaverWindow::resizeEvent(QResizeEvent*) {
+    MeasureWindow();
+    if (serverPicture_ != nullptr) {
+        serverPicture_->SetBackdrop(Backdrop());
+    }
+}
+
+void SaverWindow::MeasureWindow() {
+    if (!state_.PatternMode) {
+        return;
+    }
+    windowHeightPixels_ = height();
+    windowWidthPixels_ = width();
+}
+
+void SaverWindow::paintEvent(QPaintEvent* event) {
+    TilePattern(event->rect());
+}
+
+void SaverWindow::TilePattern(const QRect& area) {
+    // The background colour has filled the area already; only the pattern needs a painter,
+    // and opening one costs more than the rest of a step.
+    if (!state_.PatternMode) {
+        return;
+    }
+    QPainter painter(this);
+    PaintTiles(
+        painter,
+        {patternTile_->Picture(), tileWidth_, tileHeight_, windowWidthPixels_, windowHeightPixels_},
+        area);
+}
+
+QColor SaverWindow::BackgroundColour() const {
+    return palette().color(QPalette::Window);
+}
+
+void SaverWindow::SetBackgroundColour(QColor colour) {
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, colour);
+    setPalette(colours);
+}
+
+}  // namespace kestsss

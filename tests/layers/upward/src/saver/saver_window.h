@@ -1,0 +1,4 @@
+#pragma once
+
+#include "platform/clock.h"
+#include "unlock/input_watch.h"
