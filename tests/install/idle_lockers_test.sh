@@ -17,15 +17,35 @@ covers_the_screen() {
     grep -q '^WIDTH=640$' <<<"$geometry" && grep -q '^HEIGHT=480$' <<<"$geometry"
 }
 
+# The processes below $1, its children's children included.
+descendants() {
+    local child
+    for child in $(pgrep -P "$1"); do
+        echo "$child"
+        descendants "$child"
+    done
+}
+
+# Whether a saver started by the locker $1 still runs; other tests' savers do not count.
+saver_below() {
+    local process
+    for process in $(descendants "$1"); do
+        grep -q kestsss "/proc/$process/cmdline" 2>/dev/null && return 0
+    done
+    return 1
+}
+
 # A run started by the locker ends on a key; the locker itself goes on.
 run_ends_on_a_key() {
-    local locker=$1
+    local locker=$1 locker_pid=$2
     wait_until 15 covers_the_screen || fail "$locker: no saver covers the screen"
+    saver_below "$locker_pid" || fail "$locker: the saver on the screen is not the locker's"
     xdotool key space
     wait_until 5 window_is_gone "$name" || fail "$locker: a key did not end the run"
-    wait_until 5 sh -c '! pgrep -f -x "$0 /s" >/dev/null' "$program" ||
-        fail "$locker: the saver process is still running"
+    wait_until 5 not_saver_below "$locker_pid" || fail "$locker: the saver process is still running"
 }
+
+not_saver_below() { ! saver_below "$1"; }
 
 start_x_server
 
@@ -33,7 +53,7 @@ xautolock -time 10 -locker "$program /s" -nocloseout -nocloseerr 2>"$scratch/xau
 xautolock_pid=$!
 # xautolock's -locknow goes to the running copy through a property of the root window.
 wait_until 5 sh -c 'xautolock -locknow 2>/dev/null' || fail "xautolock does not answer"
-run_ends_on_a_key xautolock
+run_ends_on_a_key xautolock "$xautolock_pid"
 kill "$xautolock_pid"
 
 # xss-lock marks the session locked through logind on the system bus, and stops with a
@@ -47,7 +67,7 @@ if grep -q 'Error connecting to systemd login manager' "$scratch/xss-lock.err"; 
     kill "$xss_lock_pid" 2>/dev/null || true
 else
     xset s activate
-    run_ends_on_a_key xss-lock
+    run_ends_on_a_key xss-lock "$xss_lock_pid"
     kill "$xss_lock_pid"
 fi
 test_passed=yes
