@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "log/activity_log.h"
+#include "next_modal.h"
 #include "settings/settings.h"
 #include "setup/log_options_dialog.h"
 #include "support/temp_windows_dir.h"
@@ -30,49 +31,10 @@ enum class WayOut { OkayButton, CancelButton, EscKey, WindowManagerClose };
 Q_DECLARE_METATYPE(kestsss::WayOut)
 
 namespace kestsss {
-namespace {
 
-// Waits for the next modal window of type `Modal` to show and hands it to `act`; the dialog
-// runs its own event loop meanwhile, so the wait is a timer's.
-template <typename Modal>
-class NextModal : public QObject {
-  public:
-    explicit NextModal(std::function<void(Modal&)> act) : act_(std::move(act)) {
-        timer_.setInterval(10);
-        connect(&timer_, &QTimer::timeout, this, [this] {
-            if (auto* modal = qobject_cast<Modal*>(QApplication::activeModalWidget())) {
-                timer_.stop();
-                seen_ = true;
-                act_(*modal);
-            }
-        });
-        timer_.start();
-    }
-    bool Seen() const { return seen_; }
-
-  private:
-    std::function<void(Modal&)> act_;
-    QTimer timer_;
-    bool seen_ = false;
-};
-
-// What a message box said before it was answered.
-struct SeenBox {
-    QString title;
-    QString text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QMessageBox::StandardButtons buttons;
-};
-
-std::unique_ptr<NextModal<QMessageBox>> AnswerNextBox(SeenBox& seen,
-                                                      QMessageBox::StandardButton answer) {
-    return std::make_unique<NextModal<QMessageBox>>([&seen, answer](QMessageBox& box) {
-        seen = {box.windowTitle(), box.text(), box.icon(), box.standardButtons()};
-        box.button(answer)->click();
-    });
-}
-
-}  // namespace
+using test::AnswerNextBox;
+using test::NextModal;
+using test::SeenBox;
 
 class LogOptionsDialogTest : public QObject {
     Q_OBJECT
