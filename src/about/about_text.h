@@ -1,5 +1,6 @@
 // The About box's note, kept only in scrambled form with its key. The key protects nothing;
-// it only keeps the note from being read in the program file.
+// it only keeps the note from being read in the program file. scripts/scramble_text.py makes
+// the bytes from a new note.
 #pragma once
 
 #include <string_view>
