@@ -34,24 +34,6 @@ bool CpuHasFpu() {
     return false;
 }
 
-// "6.1.0-18-amd64" gives 6 and 1.
-std::uint16_t KernelVersionWord(const char* release) {
-    unsigned major = 0;
-    unsigned minor = 0;
-    std::istringstream text(release);
-    char dot = 0;
-    text >> major >> dot >> minor;
-    return static_cast<std::uint16_t>(((major & 0xFF) << 8) | (minor & 0xFF));
-}
-
-// X.Org numbers its releases major * 10000000 + minor * 100000 + patch * 1000 + snapshot.
-std::uint16_t XServerVersionWord(int vendorRelease) {
-    const auto release = static_cast<unsigned>(std::max(vendorRelease, 0));
-    const unsigned major = release / 10000000;
-    const unsigned minor = release / 100000 % 100;
-    return static_cast<std::uint16_t>((minor & 0xFF) << 8 | (major & 0xFF));
-}
-
 // The program's own connection when Qt runs on X11, else a short one of its own to the
 // display that DISPLAY names.
 std::uint16_t AskXServerVersion() {
@@ -152,6 +134,23 @@ int FreeTaskSlotShare() {
 }
 
 }  // namespace
+
+std::uint16_t KernelVersionWord(const char* release) {
+    unsigned major = 0;
+    unsigned minor = 0;
+    std::istringstream text(release);
+    char dot = 0;
+    text >> major >> dot >> minor;
+    return static_cast<std::uint16_t>(((major & 0xFF) << 8) | (minor & 0xFF));
+}
+
+// X.Org numbers its releases major * 10000000 + minor * 100000 + patch * 1000 + snapshot.
+std::uint16_t XServerVersionWord(int vendorRelease) {
+    const auto release = static_cast<unsigned>(std::max(vendorRelease, 0));
+    const unsigned major = release / 10000000;
+    const unsigned minor = release / 100000 % 100;
+    return static_cast<std::uint16_t>((minor & 0xFF) << 8 | (major & 0xFF));
+}
 
 std::uint32_t GetWinFlags() {
     std::uint32_t flags = WF_ENHANCED;

@@ -39,4 +39,9 @@ std::uint64_t GetFreeSpace(unsigned flags);
 // for any other `which`.
 int GetFreeSystemResources(int which);
 
+// The two halves of GetVersion from what the system calls report: a kernel release such as
+// "6.1.0-18-amd64" (0 for text without a version) and an X server's vendor release number.
+std::uint16_t KernelVersionWord(const char* release);
+std::uint16_t XServerVersionWord(int vendorRelease);
+
 }  // namespace kestsss::platform

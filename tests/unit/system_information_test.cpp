@@ -56,6 +56,36 @@ TEST(SystemInformation, VersionsReadTheirBytesTheirOwnWay) {
     }
 }
 
+TEST(SystemInformation, KernelAndXServerVersionsTakeTheOldPlaces) {
+    const struct {
+        const char* release;
+        const char* dos;
+    } kernels[] = {
+        {"6.1.0-18-amd64", "6.1"},
+        {"5.10.0", "5.10"},
+        {"6.18.44-fc", "6.18"},
+        {"unknown", "0.0"},
+    };
+    for (const auto& k : kernels) {
+        SCOPED_TRACE(k.release);
+        EXPECT_EQ(Text(DosVersionTextFor(std::uint32_t{KernelVersionWord(k.release)} << 16)),
+                  k.dos);
+    }
+    const struct {
+        int vendorRelease;
+        const char* windows;
+    } servers[] = {
+        {12101007, "1.21"},  // X.Org 1.21.1.7
+        {11906000, "1.19"},
+        {0, "0.0"},
+        {-5, "0.0"},
+    };
+    for (const auto& x : servers) {
+        SCOPED_TRACE(x.vendorRelease);
+        EXPECT_EQ(Text(WindowsVersionTextFor(XServerVersionWord(x.vendorRelease))), x.windows);
+    }
+}
+
 TEST(SystemInformation, FreeHeapInThousandsGrouped) {
     const struct {
         std::uint64_t bytes;
