@@ -12,7 +12,6 @@
 #include "log/activity_log.h"
 #include "password/password_store.h"
 #include "password/secret_text.h"
-#include "password/windows1252.h"
 #include "platform/cursor.h"
 #include "platform/system_modal.h"
 #include "platform/window_placement.h"
@@ -20,21 +19,6 @@
 
 namespace kestsss {
 namespace {
-
-// Selecting this many characters from the start selects the whole text, whatever its length.
-constexpr int WholeTextLength = 65000;
-
-// The stored form of a typed password; nothing for text the character set cannot hold,
-// which then matches no stored password.
-std::optional<std::string> EncodeTypedPassword(const QString& typed) {
-    std::optional<std::string> bytes = ToWindows1252(typed);
-    if (!bytes) {
-        return std::nullopt;
-    }
-    std::string encoded = EncodePassword(*bytes);
-    WipeBytes(*bytes);
-    return encoded;
-}
 
 void HidePointer() {
     while (platform::ShowCursor(false) >= 0) {
@@ -56,7 +40,7 @@ void PasswordPrompt::PreparePrompt() {
 }
 
 void PasswordPrompt::SelectWholePassword() {
-    passwordField_->setSelection(0, WholeTextLength);
+    passwordField_->SelectWholeText();
 }
 
 void PasswordPrompt::CheckPassword() {
@@ -146,8 +130,7 @@ void PasswordPrompt::ClosePrompt() {
 }
 
 void PasswordPrompt::EmptyPasswordField(QString& taken) {
-    passwordField_->setText(QString());
-    WipeText(taken);
+    passwordField_->EmptyAndWipe(taken);
 }
 
 }  // namespace kestsss

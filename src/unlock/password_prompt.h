@@ -7,10 +7,10 @@
 #include <QTimer>
 
 #include "common/end_run.h"
+#include "password/password_box.h"
 #include "platform/reboot_blocker.h"
 
 class QLabel;
-class QLineEdit;
 class QPushButton;
 
 namespace kestsss {
@@ -60,8 +60,7 @@ class PasswordPrompt : public QDialog {
     void ResetReferencePoint();
     // Closes the prompt, unless a close is already under way.
     void ClosePrompt();
-    // Empties the field and overwrites `taken`, the field's text taken just before: once
-    // the field holds "", `taken` is the last holder of the typed characters.
+    // Empties the field and overwrites `taken`, the field's text taken just before.
     void EmptyPasswordField(QString& taken);
 
     QWidget& saverWindow_;
@@ -70,7 +69,7 @@ class PasswordPrompt : public QDialog {
     QTimer promptTimer_;
     QPushButton* cancelButton_;
     QPushButton* okayButton_;
-    QLineEdit* passwordField_;
+    PasswordBox* passwordField_;
     QLabel* enterPasswordCaption_;
     bool closing_ = false;  // a close of this prompt is under way
 };

@@ -1,15 +1,8 @@
 // The password prompt's window and elements as designed; its handlers are in
 // password_prompt.cpp.
-#include <QFocusEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
-#include <QValidator>
-#include <functional>
 
-#include "password/password_store.h"
-#include "password/secret_text.h"
-#include "password/windows1252.h"
 #include "unlock/password_prompt.h"
 
 namespace kestsss {
@@ -35,40 +28,6 @@ constexpr TwipsPlace PasswordFieldPlace{120, 360, 2895, 285};
 constexpr TwipsPlace EnterPasswordCaptionPlace{120, 120, 2895, 255};
 
 const QColor LightGrey(0xC0, 0xC0, 0xC0);
-constexpr int PasswordCharacter = '*';
-
-// The field takes only characters that the stored password's character set has, so that
-// everything typed can be encoded.
-class Windows1252Validator : public QValidator {
-  public:
-    using QValidator::QValidator;
-
-    State validate(QString& input, int& /*position*/) const override {
-        std::optional<std::string> bytes = ToWindows1252(input);
-        if (!bytes) {
-            return Invalid;
-        }
-        WipeBytes(*bytes);
-        return Acceptable;
-    }
-};
-
-// A single-line text box that reports receiving the keyboard focus once its own focus
-// handling is done.
-class PasswordBox : public QLineEdit {
-  public:
-    PasswordBox(QWidget* parent, std::function<void()> gotFocus)
-        : QLineEdit(parent), gotFocus_(std::move(gotFocus)) {}
-
-  protected:
-    void focusInEvent(QFocusEvent* event) override {
-        QLineEdit::focusInEvent(event);
-        gotFocus_();
-    }
-
-  private:
-    std::function<void()> gotFocus_;
-};
 
 QPushButton* MakeButton(const char* caption, const TwipsPlace& place, QWidget* parent) {
     auto* button = new QPushButton(QString::fromLatin1(caption), parent);
@@ -106,11 +65,6 @@ PasswordPrompt::PasswordPrompt(QWidget& saverWindow, const SaverRunElements& run
     connect(okayButton_, &QPushButton::clicked, this, &PasswordPrompt::CheckPassword);
 
     passwordField_->setGeometry(PasswordFieldPlace.Pixels());
-    passwordField_->setEchoMode(QLineEdit::Password);
-    passwordField_->setStyleSheet(
-        QStringLiteral("lineedit-password-character: %1").arg(PasswordCharacter));
-    passwordField_->setMaxLength(static_cast<int>(MaxPasswordLength));
-    passwordField_->setValidator(new Windows1252Validator(passwordField_));
 
     enterPasswordCaption_->setGeometry(EnterPasswordCaptionPlace.Pixels());
     enterPasswordCaption_->setAutoFillBackground(true);

@@ -1,0 +1,38 @@
+// The text box in which a password is typed, shared by every window that asks for one: it
+// shows "*" for every character, takes only characters the stored password's character set
+// has and at most MaxPasswordLength of them, so that whatever it holds can be encoded and
+// matched again.
+#pragma once
+
+#include <QLineEdit>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace kestsss {
+
+class PasswordBox : public QLineEdit {
+  public:
+    // `gotFocus` runs each time the field receives the keyboard focus, after the field's own
+    // focus handling.
+    PasswordBox(QWidget* parent, std::function<void()> gotFocus);
+
+    // Selects the whole text, whatever its length, so that typing replaces it.
+    void SelectWholeText();
+
+    // Empties the field and overwrites `taken`, the field's text taken just before: once the
+    // field holds "", `taken` is the last holder of the typed characters.
+    void EmptyAndWipe(QString& taken);
+
+  protected:
+    void focusInEvent(QFocusEvent* event) override;
+
+  private:
+    std::function<void()> gotFocus_;
+};
+
+// The stored form of a typed password; nothing for text the character set cannot hold,
+// which then matches no stored password. The intermediate bytes are wiped.
+std::optional<std::string> EncodeTypedPassword(const QString& typed);
+
+}  // namespace kestsss
