@@ -118,6 +118,15 @@ void SetupDialog::ConnectHandlers() {
         });
     }
 
+    // Within each option group only the selected option is a tab stop.
+    for (QRadioButton* option : findChildren<QRadioButton*>()) {
+        const auto tabStopWhileSelected = [option](bool selected) {
+            option->setFocusPolicy(selected ? Qt::StrongFocus : Qt::ClickFocus);
+        };
+        tabStopWhileSelected(option->isChecked());
+        connect(option, &QRadioButton::toggled, option, tabStopWhileSelected);
+    }
+
     for (const NumericField& entry : NumericFields) {
         auto* field = findChild<NumberField*>(QLatin1String(entry.field));
         auto* spin = findChild<SpinButton*>(QLatin1String(entry.spin));
@@ -287,7 +296,9 @@ bool SetupDialog::eventFilter(QObject* watched, QEvent* event) {
         ShowHelpContext(help_context::FileMenu);
         return true;
     }
-    if (event->type() == QEvent::MouseMove && watched != fileMenu_) {
+    // A disabled control reports no pointer movement, as in the old kit.
+    if (event->type() == QEvent::MouseMove && watched != fileMenu_ &&
+        static_cast<QWidget*>(watched)->isEnabled()) {
         ShowStatusText(*watched);
         // A pointer move that no button drags ends here, so that the frame behind an
         // option does not put its own text over the option's.

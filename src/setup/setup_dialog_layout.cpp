@@ -308,7 +308,8 @@ SetupDialog::SetupDialog()
         setStyle(oldLook_.get());
         menuBar_->setStyle(oldLook_.get());
     }
-    layout.top = menuBar_->sizeHint().height();
+    // The menu bar keeps itself as wide as the window, at its height for that width.
+    layout.top = menuBar_->heightForWidth(Pixels(ClientWidthTwips));
     menuBar_->setGeometry(0, 0, Pixels(ClientWidthTwips), layout.top);
     setFixedSize(Pixels(ClientWidthTwips), layout.top + Pixels(ClientHeightTwips));
 
