@@ -466,10 +466,21 @@ class SetupDialogTest : public QObject {
         QApplication::processEvents();  // the unanswered watcher finds no box
     }
 
+    void storedColour_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QColor>("shown");
+        QTest::newRow("red 255, green 128") << "33023" << QColor(255, 128, 0);
+        QTest::newRow("white") << "16777215" << QColor(Qt::white);
+        QTest::newRow("a number past 24 bits") << "4294967295" << QColor(Qt::black);
+        QTest::newRow("negative") << "-5" << QColor(Qt::black);
+        QTest::newRow("text") << "No background colour selected" << QColor(Qt::black);
+    }
     void storedColour() {
-        SetupDialog& dialog = Open({"Speed=5", "Colour=33023"});
+        QFETCH(QString, stored);
+        QFETCH(QColor, shown);
+        SetupDialog& dialog = Open({"Speed=5", "Colour=" + stored});
         const QLabel& preview = Find<QLabel>(dialog, "BackgroundPreview");
-        QCOMPARE(preview.palette().color(QPalette::Window), QColor(255, 128, 0));
+        QCOMPARE(preview.palette().color(QPalette::Window), shown);
         QVERIFY(preview.text().isEmpty());
     }
 
