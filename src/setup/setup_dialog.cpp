@@ -314,6 +314,10 @@ void SetupDialog::paintEvent(QPaintEvent* event) {
 
 // --- Child windows --------------------------------------------------------------------------
 
+void SetupDialog::OpenChildDialog(QWidget& child, ChildFocus focus) {
+    ShowChildDialog(*this, child, focus);
+}
+
 void SetupDialog::OpenChangePasswordDialog() {
     // The change-password dialog comes with its own module.
 }

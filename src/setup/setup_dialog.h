@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "ui/child_dialog.h"
+
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -61,8 +63,11 @@ class SetupDialog : public QDialog {
     // Menu items that stay in the dialog.
     void SaveOptionsItemClick();
 
-    // The child windows come with their own modules; each is shown through the child-window
-    // contract (ui/child_dialog.h).
+    // Shows `child` as an ordinary window and disables this dialog until the child, on its
+    // way out, gives it back (ui/child_dialog.h). Changes no option.
+    void OpenChildDialog(QWidget& child, ChildFocus focus);
+    // The child windows come with their own modules; each opens through OpenChildDialog,
+    // the About box without being given the focus.
     void OpenChangePasswordDialog();
     void OpenLogOptionsDialog();
     void ShowAboutBox();

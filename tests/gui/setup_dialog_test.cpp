@@ -33,6 +33,7 @@
 #include "setup/setup_dialog.h"
 #include "setup/shorten_path.h"
 #include "support/temp_windows_dir.h"
+#include "ui/child_dialog.h"
 #include "ui/kit_controls.h"
 #include "ui/three_d.h"
 
@@ -998,6 +999,17 @@ class SetupDialogTest : public QObject {
         QCOMPARE(QColor(dialog.grab().toImage().pixel(corner)), LightGrey);
         caption.setProperty(TagProperty, QString());
         QCOMPARE(QColor(dialog.grab().toImage().pixel(corner)), ThreeDDarkGrey);
+    }
+
+    void aChildWindowDisablesTheDialogUntilItGivesItBack() {
+        SetupDialog& dialog = Open({"Speed=5"});
+        QWidget child;
+        dialog.OpenChildDialog(child, ChildFocus::Given);
+        QVERIFY(child.isVisible());
+        QVERIFY(!dialog.isEnabled());
+        QVERIFY(!dialog.OptionsChanged());
+        ReturnToOwner(dialog);
+        QVERIFY(dialog.isEnabled());
     }
 
     void fileMenuAsksForItsOwnHelpTopic() {
