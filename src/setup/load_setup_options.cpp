@@ -84,28 +84,16 @@ void SetupDialog::LoadSetupOptions() {
     }
 
     // 10, 11: the method and the music; other text leaves the designed choice.
-    const std::string method = ReadSetting(key::Method);
-    const std::pair<const char*, QRadioButton*> methods[] = {
-        {"Horizontal", horizontalOption_},
-        {"Vertical", verticalOption_},
-        {"Random", randomOption_},
-        {"Bounce", bounceOption_},
+    const std::pair<std::string_view, const OptionText(&)[4]> groups[] = {
+        {key::Method, MethodOptions},
+        {key::BackgroundMusic, MusicOptions},
     };
-    for (const auto& [text, option] : methods) {
-        if (method == text) {
-            option->setChecked(true);
-        }
-    }
-    const std::string music = ReadSetting(key::BackgroundMusic);
-    const std::pair<const char*, QRadioButton*> musicKinds[] = {
-        {"MIDI", midiMusicOption_},
-        {"CD Audio", cdAudioOption_},
-        {"None", noMusicOption_},
-        {"Other", wavMusicOption_},
-    };
-    for (const auto& [text, option] : musicKinds) {
-        if (music == text) {
-            option->setChecked(true);
+    for (const auto& [key, options] : groups) {
+        const std::string stored = ReadSetting(key);
+        for (const OptionText& choice : options) {
+            if (stored == choice.text) {
+                (this->*choice.option)->setChecked(true);
+            }
         }
     }
 

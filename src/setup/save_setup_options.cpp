@@ -47,6 +47,15 @@ std::string SetupDialog::PathToWrite(std::string_view key, const QString& text) 
     return text.toStdString();
 }
 
+std::string SetupDialog::SelectedText(const OptionText (&options)[4]) const {
+    for (const OptionText& choice : options) {
+        if ((this->*choice.option)->isChecked()) {
+            return choice.text;
+        }
+    }
+    return options[0].text;  // one option of a group is always selected
+}
+
 SaveOutcome SetupDialog::SaveSetupOptions() {
     namespace t = setup_text;
     const bool patternMode = !backgroundPreview_->text().isEmpty();
@@ -66,19 +75,13 @@ SaveOutcome SetupDialog::SaveSetupOptions() {
                          ? std::string()
                          : PathToWrite(key::Sound, soundLabel_->text())},
         {key::Mute, FlagText(*muteWavCheck_)},
-        {key::Method, horizontalOption_->isChecked() ? "Horizontal"
-                      : verticalOption_->isChecked() ? "Vertical"
-                      : randomOption_->isChecked()   ? "Random"
-                                                     : "Bounce"},
+        {key::Method, SelectedText(MethodOptions)},
         {key::Time4Pic2, WholeNumberText(*secondPictureTimeField_)},
         {key::Colour, ColourNumberText(PreviewBackColour())},
         {key::IgnoreMouse, FlagText(*ignoreMouseCheck_)},
         {key::IgnoreKeyboard, FlagText(*ignoreKeysCheck_)},
         {key::BackgroundMusicFile, PathToWrite(key::BackgroundMusicFile, musicFileLabel_->text())},
-        {key::BackgroundMusic, midiMusicOption_->isChecked()  ? "MIDI"
-                               : cdAudioOption_->isChecked()  ? "CD Audio"
-                               : wavMusicOption_->isChecked() ? "Other"
-                                                              : "None"},
+        {key::BackgroundMusic, SelectedText(MusicOptions)},
         {key::KeepLog, FlagText(*keepLogCheck_)},
     };
     const auto write = [](std::string_view key, const std::string& value) {

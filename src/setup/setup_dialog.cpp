@@ -80,6 +80,20 @@ QString Text(const char* text) {
 
 }  // namespace
 
+const SetupDialog::OptionText SetupDialog::MethodOptions[4] = {
+    {"Horizontal", &SetupDialog::horizontalOption_},
+    {"Vertical", &SetupDialog::verticalOption_},
+    {"Random", &SetupDialog::randomOption_},
+    {"Bounce", &SetupDialog::bounceOption_},
+};
+
+const SetupDialog::OptionText SetupDialog::MusicOptions[4] = {
+    {"MIDI", &SetupDialog::midiMusicOption_},
+    {"CD Audio", &SetupDialog::cdAudioOption_},
+    {"None", &SetupDialog::noMusicOption_},
+    {"Other", &SetupDialog::wavMusicOption_},
+};
+
 void SetupDialog::ConnectHandlers() {
     static const std::array CouplingRules{
         CouplingRule{"UseDefaultsCheck", CouplingTrigger::AnyChange,

@@ -125,6 +125,16 @@ class SetupDialog : public QDialog {
     void SetPreviewBackColour(const QColor& colour);
     void SetPreviewTextColour(const QColor& colour);
 
+    // The stored texts of the option groups' choices.
+    struct OptionText {
+        const char* text;
+        QRadioButton* SetupDialog::*option;
+    };
+    static const OptionText MethodOptions[4];
+    static const OptionText MusicOptions[4];
+    // The text of the selected choice of a group.
+    std::string SelectedText(const OptionText (&options)[4]) const;
+
     bool optionsChanged_ = false;
     std::map<std::string_view, StoredPath> storedPaths_;
     std::unique_ptr<QStyle> oldLook_;
