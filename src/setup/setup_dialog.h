@@ -20,7 +20,6 @@ class QMenu;
 class QMenuBar;
 class QPushButton;
 class QRadioButton;
-class QStyle;
 
 namespace kestsss {
 
@@ -137,7 +136,6 @@ class SetupDialog : public QDialog {
 
     bool optionsChanged_ = false;
     std::map<std::string_view, StoredPath> storedPaths_;
-    std::unique_ptr<QStyle> oldLook_;
     std::unique_ptr<SetupFileDialog> setupFileDialog_;
 
     QMenuBar* menuBar_ = nullptr;

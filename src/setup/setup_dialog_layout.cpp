@@ -4,6 +4,7 @@
 // save_setup_options.cpp.
 #include <QAction>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QIcon>
 #include <QLabel>
@@ -54,6 +55,19 @@ constexpr TwipsLine SeparatorLines[] = {
     {0, 3480, 5280, 3480},     // the speed row from the background
     {5280, 1320, 9000, 1320},  // the animation method from the music
 };
+
+// Qt's "Windows" style, the old desktop's look; one for the program, since a style must
+// outlive every widget that uses it.
+QStyle* OldLook() {
+    static QStyle* const style = [] {
+        QStyle* windows = QStyleFactory::create(QStringLiteral("Windows"));
+        if (windows != nullptr) {
+            windows->setParent(QCoreApplication::instance());
+        }
+        return windows;
+    }();
+    return style;
+}
 
 }  // namespace
 
@@ -287,7 +301,6 @@ SetupDialog::SetupDialog()
     : QDialog(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                            Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      oldLook_(QStyleFactory::create(QStringLiteral("Windows"))),
       setupFileDialog_(std::make_unique<SetupFileDialog>()) {
     setObjectName(QStringLiteral("SetupDialog"));
     setWindowTitle(QString::fromLatin1(SetupCaption));
@@ -304,9 +317,10 @@ SetupDialog::SetupDialog()
 
     SetupDialogLayout layout{*this, 0};
     layout.MakeMenu();
-    if (oldLook_) {
-        setStyle(oldLook_.get());
-        menuBar_->setStyle(oldLook_.get());
+    QStyle* oldLook = OldLook();
+    if (oldLook != nullptr) {
+        setStyle(oldLook);
+        menuBar_->setStyle(oldLook);
     }
     // The menu bar keeps itself as wide as the window, at its height for that width.
     layout.top = menuBar_->heightForWidth(Pixels(ClientWidthTwips));
@@ -315,10 +329,10 @@ SetupDialog::SetupDialog()
 
     layout.MakeControls();
     layout.SetInitialStates();
-    if (oldLook_) {
+    if (oldLook != nullptr) {
         // A widget's style is its own: every control gets the old look too.
         for (QWidget* control : findChildren<QWidget*>()) {
-            control->setStyle(oldLook_.get());
+            control->setStyle(oldLook);
         }
     }
     layout.SetTabOrder();
