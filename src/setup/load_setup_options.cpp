@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <algorithm>
 #include <array>
 
 #include "common/window_helpers.h"
@@ -20,6 +21,7 @@ namespace kestsss {
 namespace {
 
 constexpr double LargestColourNumber = 0xFFFFFF;
+constexpr double LargeNumber = 1e6;
 
 // A stored colour number (red in the lowest byte); a number that names no colour of the
 // 24-bit range is no colour.
@@ -55,7 +57,9 @@ void SetupDialog::LoadSetupOptions() {
 
     // 3, 4: the speed, and with none stored, the first run.
     const std::string speed = ReadSetting(key::Speed);
-    speedField_->SetText(NumberText(LeadingNumber(speed)));
+    // Any number far outside the field's range shows as its bound; held to a size that still
+    // prints as plain digits.
+    speedField_->SetText(NumberText(std::clamp(LeadingNumber(speed), -LargeNumber, LargeNumber)));
     const bool firstRun = speed.empty();
     if (firstRun) {
         QMessageBox(QMessageBox::NoIcon, QString::fromLatin1(setup_text::FirstRunTitle),

@@ -333,6 +333,11 @@ class SetupDialogTest : public QObject {
             << QStringList{"Speed=75", "Sensitivity=75", "Time4Pic2=99"}
             << QStringList{"SpeedField=50", "SensitivityField=1", "SecondPictureTimeField=60"}
             << false;
+        const QString huge(300, QLatin1Char('9'));
+        QTest::newRow("numbers of 300 digits")
+            << QStringList{"Speed=" + huge, "Sensitivity=" + huge, "Time4Pic2=-" + huge}
+            << QStringList{"SpeedField=50", "SensitivityField=1", "SecondPictureTimeField=1"}
+            << false;
         QTest::newRow("numbers below their ranges and text")
             << QStringList{"Speed=0", "Sensitivity=abc", "Time4Pic2=abc"}
             << QStringList{"SpeedField=1", "SensitivityField=1", "SecondPictureTimeField=0"}
