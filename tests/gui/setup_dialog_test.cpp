@@ -1040,6 +1040,7 @@ class SetupDialogTest : public QObject {
         const int yes = QMessageBox::Yes, no = QMessageBox::No, cancel = QMessageBox::Cancel;
         QTest::newRow("okay, unchanged") << "okay" << false << 0 << true << true << true;
         QTest::newRow("okay, changed") << "okay" << true << 0 << true << true << true;
+        QTest::newRow("enter in a field, changed") << "enter" << true << 0 << true << true << true;
         QTest::newRow("cancel, unchanged") << "cancel" << false << 0 << true << false << true;
         QTest::newRow("cancel, changed, yes") << "cancel" << true << yes << true << true << true;
         QTest::newRow("cancel, changed, no") << "cancel" << true << no << true << false << false;
@@ -1096,6 +1097,8 @@ class SetupDialogTest : public QObject {
             QTest::keyClick(&Find<QWidget>(dialog, "OkayButton"), Qt::Key_Escape);
         } else if (way == QLatin1String("exit")) {
             dialog.findChild<QAction*>(QStringLiteral("ExitItem"))->trigger();
+        } else if (way == QLatin1String("enter")) {
+            QTest::keyClick(&Find<QWidget>(dialog, "SpeedField"), Qt::Key_Return);
         } else if (way == QLatin1String("ctrl+x")) {
             QTest::keyClick(&Find<QWidget>(dialog, "SpeedField"), Qt::Key_X, Qt::ControlModifier);
         } else {
