@@ -1,6 +1,6 @@
 // The setup dialog's window and controls as designed: places in twips, kinds, initial texts,
 // stacking and tab order, the separator lines and the menu. Its handlers are in
-// setup_dialog.cpp, its opening in load_setup_options.cpp, its save in
+// setup_dialog.cpp and setup_dialog_exit.cpp, its opening in load_setup_options.cpp, its save in
 // save_setup_options.cpp.
 #include <QAction>
 #include <QCheckBox>
