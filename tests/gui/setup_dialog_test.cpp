@@ -985,6 +985,12 @@ class SetupDialogTest : public QObject {
             QVERIFY2(at(place.left() - 1, place.top() - 1) == LightGrey, name);
             QVERIFY2(at(place.left() + place.width(), place.bottom() + 1) == LightGrey, name);
         }
+        // Buttons, check boxes and frames get nothing.
+        for (const char* name :
+             {"OkayButton", "UseDefaultsCheck", "MethodFrame", "ChangePasswordButton"}) {
+            const QRect place = Find<QWidget>(dialog, name).geometry();
+            QVERIFY2(at(place.left() - 1, place.top() - 1) == LightGrey, name);
+        }
         const QRect panel = Find<QWidget>(dialog, "StatusPanel").geometry();
         QCOMPARE(at(300, panel.top() - 1), LightGrey);
         // A vertical separator: white one pixel to its right; a horizontal one: one below.
