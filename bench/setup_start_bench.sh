@@ -26,7 +26,7 @@ fi
 
 work=$(mktemp -d /tmp/kestsss-bench-XXXXXX)
 server_pid=""
-trap '[ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null; rm -rf "$work"' EXIT
+trap 'if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null || true; fi; rm -rf "$work"' EXIT
 Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1024x768x24 3>"$work/display" \
     >"$work/xvfb.log" 2>&1 &
 server_pid=$!
