@@ -10,6 +10,7 @@
 #include "platform/screen_saver_activation.h"
 #include "platform/window_placement.h"
 #include "saver/saver_window.h"
+#include "setup/setup_dialog.h"
 
 namespace kestsss {
 namespace {
@@ -50,7 +51,10 @@ void StartSetup(bool logging) {
     if (logging) {
         WriteLogLine(log_message::SetupStart);
     }
-    std::fputs("kestsss: the setup dialog is not part of this version yet\n", stderr);
+    // The setup dialog lives until the program ends; it ends the program itself.
+    auto* setup = new SetupDialog();
+    setup->LoadSetupOptions();
+    setup->show();
 }
 
 }  // namespace

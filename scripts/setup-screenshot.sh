@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Takes a screenshot of the setup dialog under a virtual X server of its own, with a few
+# options set, for the README.
+#
+#   scripts/setup-screenshot.sh [OUTPUT.png]     (default docs/setup.png; the build in
+#                                                 $KESTSSS_BUILD_DIR or build/)
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${KESTSSS_BUILD_DIR:-$root/build}
+output=${1:-$root/docs/setup.png}
+work=$(mktemp -d /tmp/kestsss-shot-XXXXXX)
+server_pid=""
+setup_pid=""
+cleanup() {
+    # A killed process's wait fails; that must not stop the cleaning up.
+    if [ -n "$setup_pid" ]; then kill "$setup_pid" 2>/dev/null || true; wait "$setup_pid" 2>/dev/null || true; fi
+    if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 800x600x24 3>"$work/display" \
+    >"$work/xvfb.log" 2>&1 &
+server_pid=$!
+for _ in $(seq 1 200); do
+    grep -q . "$work/display" 2>/dev/null && break
+    sleep 0.05
+done
+display=":$(head -n1 "$work/display")"
+
+mkdir -p "$work/windows" "$work/runtime"
+chmod 700 "$work/runtime"
+{
+    printf '[Screen Saver.Kest'"'"'s]\r\n'
+    printf 'Speed=5\r\nSensitivity=3\r\nMethod=Bounce\r\nTime4Pic2=2\r\n'
+    printf 'Picture=/home/kest/pictures/neon face.bmp\r\nPicture2=\r\n'
+    printf 'Sound=/home/kest/sounds/ow!.wav\r\n'
+    printf 'Colour=Pattern\r\nPattern File=/home/kest/backgrounds/marble.bmp\r\n'
+    printf 'Background Music=MIDI\r\nBackground Music File=/home/kest/music/canyon.mid\r\n'
+    printf 'Keep Log=True\r\nPWProtected=1\r\n'
+} >"$work/windows/control.ini"
+
+DISPLAY=$display KESTSSS_WINDIR=$work/windows XDG_RUNTIME_DIR=$work/runtime \
+    "$build/kestsss" /c >"$work/setup.log" 2>&1 &
+setup_pid=$!
+window=""
+for _ in $(seq 1 100); do
+    window=$(DISPLAY=$display xdotool search --onlyvisible --name "^Kest's Screen Saver I v1.01$" \
+        2>/dev/null | head -n1 || true)
+    [ -n "$window" ] && break
+    sleep 0.05
+done
+[ -n "$window" ] || { echo "setup-screenshot: the dialog did not show" >&2; exit 1; }
+sleep 0.5
+DISPLAY=$display xwd -silent -id "$window" | /usr/bin/convert xwd:- "$output"
+echo "$output"

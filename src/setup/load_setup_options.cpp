@@ -1,0 +1,164 @@
+// The setup dialog's opening: every control filled from the settings, in the order the
+// steps below give, before the window shows.
+#include <QCheckBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <algorithm>
+#include <array>
+
+#include "common/window_helpers.h"
+#include "settings/settings.h"
+#include "setup/number_field.h"
+#include "setup/setup_dialog.h"
+#include "setup/setup_texts.h"
+#include "setup/shorten_path.h"
+#include "ui/help_access.h"
+#include "ui/three_d.h"
+
+namespace kestsss {
+namespace {
+
+constexpr double LargestColourNumber = 0xFFFFFF;
+constexpr double LargeNumber = 1e6;
+
+// A stored colour number (red in the lowest byte); a number that names no colour of the
+// 24-bit range is no colour.
+std::optional<QColor> ColourOfNumber(double number) {
+    if (!(number >= 1 && number <= LargestColourNumber)) {
+        return std::nullopt;
+    }
+    const auto value = static_cast<unsigned>(number);
+    return QColor(static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF),
+                  static_cast<int>((value >> 16) & 0xFF));
+}
+
+bool IsOn(const std::string& flag) {
+    return flag == FlagOn;
+}
+
+}  // namespace
+
+QString SetupDialog::ReadStoredPath(std::string_view key) {
+    StoredPath stored;
+    // Shown with replacement characters where the bytes are not UTF-8; the bytes themselves
+    // are kept for writing back.
+    stored.shown = QString::fromUtf8(ReadSetting(key));
+    stored.bytes = ReadSettingAsStored(SettingsSection, key, SettingsFile);
+    storedPaths_[key] = stored;
+    return stored.shown;
+}
+
+void SetupDialog::LoadSetupOptions() {
+    // 1, 2: help and place.
+    InitHelp(*this);
+    CenterWindow(*this);
+
+    // 3, 4: the speed, and with none stored, the first run.
+    const std::string speed = ReadSetting(key::Speed);
+    // Any number far outside the field's range shows as its bound; held to a size that still
+    // prints as plain digits.
+    speedField_->SetText(NumberText(std::clamp(LeadingNumber(speed), -LargeNumber, LargeNumber)));
+    const bool firstRun = speed.empty();
+    if (firstRun) {
+        QMessageBox(QMessageBox::NoIcon, QString::fromLatin1(setup_text::FirstRunTitle),
+                    QString::fromLatin1(setup_text::FirstRunText), QMessageBox::Ok, this)
+            .exec();
+    }
+
+    // 5 to 9: the pictures, the password, the sound.
+    const QString picture = ReadStoredPath(key::Picture);
+    if (picture.isEmpty()) {
+        useDefaultsCheck_->setChecked(true);
+    } else {
+        pictureLabel_->setText(picture);
+    }
+    if (ReadSetting(key::PWProtected) == "1") {
+        usePasswordCheck_->setChecked(true);
+    }
+    if (const QString picture2 = ReadStoredPath(key::Picture2); !picture2.isEmpty()) {
+        secondPictureLabel_->setText(picture2);
+    }
+    if (const QString sound = ReadStoredPath(key::Sound); !sound.isEmpty()) {
+        soundLabel_->setText(sound);
+    }
+    if (IsOn(ReadSetting(key::Mute))) {
+        muteWavCheck_->setChecked(true);
+    }
+
+    // 10, 11: the method and the music; other text leaves the designed choice.
+    const std::pair<std::string_view, const OptionText(&)[4]> groups[] = {
+        {key::Method, MethodOptions},
+        {key::BackgroundMusic, MusicOptions},
+    };
+    for (const auto& [key, options] : groups) {
+        const std::string stored = ReadSetting(key);
+        for (const OptionText& choice : options) {
+            if (stored == choice.text) {
+                (this->*choice.option)->setChecked(true);
+            }
+        }
+    }
+
+    // 12: the music file.
+    const QString musicFile = ReadStoredPath(key::BackgroundMusicFile);
+    musicFileLabel_->setText(musicFile.isEmpty() ? QString::fromLatin1(setup_text::NoMusicFile)
+                                                 : musicFile);
+
+    // 13, 14: the seconds and the sensitivity, judged on the stored text.
+    const std::string seconds = ReadSetting(key::Time4Pic2);
+    secondPictureTimeField_->SetText(QString::fromUtf8(seconds));
+    const double secondsNumber = LeadingNumber(seconds);
+    if (seconds.empty() || secondsNumber < 0) {
+        secondPictureTimeField_->SetText(QStringLiteral("1"));
+    } else if (secondsNumber == 0) {
+        secondPictureTimeField_->SetText(QStringLiteral("0"));
+    }
+    const std::string sensitivity = ReadSetting(key::Sensitivity);
+    sensitivityField_->SetText(QString::fromUtf8(sensitivity));
+    const double sensitivityNumber = LeadingNumber(sensitivity);
+    if (sensitivityNumber < 1 || sensitivityNumber > 50) {
+        sensitivityField_->SetText(QStringLiteral("1"));
+    }
+
+    // 15, 16: the background colour, or the pattern.
+    const std::string colour = ReadSetting(key::Colour);
+    if (const std::optional<QColor> backColour = ColourOfNumber(LeadingNumber(colour))) {
+        SetPreviewBackColour(*backColour);
+    }
+    if (colour == "Pattern") {
+        SetPreviewTextColour(Qt::white);
+        SetPreviewBackColour(Qt::black);
+        const QString pattern = ReadStoredPath(key::PatternFile);
+        backgroundPreview_->setProperty(TagProperty, pattern);
+        backgroundPreview_->setText(ShortenPath(pattern, setup_text::PreviewPathLimit));
+    }
+
+    // 17 to 21: what is ignored, the log, and the buttons that depend on them.
+    if (IsOn(ReadSetting(key::IgnoreMouse))) {
+        ignoreMouseCheck_->setChecked(true);
+    }
+    if (IsOn(ReadSetting(key::IgnoreKeyboard))) {
+        ignoreKeysCheck_->setChecked(true);
+    }
+    const bool keepLog = IsOn(ReadSetting(key::KeepLog));
+    if (keepLog) {
+        keepLogCheck_->setChecked(true);
+    }
+    if (!keepLog) {
+        logOptionsButton_->setEnabled(false);
+    }
+    if (noMusicOption_->isChecked()) {
+        chooseMusicFileButton_->setEnabled(false);
+    }
+
+    // 22, 23: what the settings held is no change; a first run's own choices are.
+    optionsChanged_ = false;
+    if (firstRun) {
+        bounceOption_->setChecked(true);
+        speedField_->SetText(QStringLiteral("5"));
+    }
+}
+
+}  // namespace kestsss
