@@ -15,6 +15,8 @@
 #include <functional>
 
 #include "settings/settings.h"
+#include "setup/change_password_dialog.h"
+#include "setup/log_options_dialog.h"
 #include "setup/number_field.h"
 #include "setup/setup_file_dialog.h"
 #include "setup/setup_texts.h"
@@ -328,15 +330,18 @@ void SetupDialog::OpenChildDialog(QWidget& child, ChildFocus focus) {
 }
 
 void SetupDialog::OpenChangePasswordDialog() {
-    // The change-password dialog comes with its own module.
+    // Each opening makes a fresh dialog; it deletes itself when it closes.
+    OpenChildDialog(*new ChangePasswordDialog(*this), ChildFocus::Given);
 }
 
 void SetupDialog::OpenLogOptionsDialog() {
-    // The log options dialog comes with its own module.
+    OpenChildDialog(*new LogOptionsDialog(*this), ChildFocus::Given);
 }
 
 void SetupDialog::ShowAboutBox() {
-    // The About box comes with its own module.
+    // The box hidden by its button comes back as it was; one closed by the window manager
+    // is made anew.
+    OpenChildDialog(AboutBoxToShow(aboutBox_, *this), ChildFocus::NotGiven);
 }
 
 }  // namespace kestsss

@@ -5,12 +5,14 @@
 
 #include <QColor>
 #include <QDialog>
+#include <QPointer>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "about/about_box.h"
 #include "ui/child_dialog.h"
 
 class QCheckBox;
@@ -65,8 +67,8 @@ class SetupDialog : public QDialog {
     // Shows `child` as an ordinary window and disables this dialog until the child, on its
     // way out, gives it back (ui/child_dialog.h). Changes no option.
     void OpenChildDialog(QWidget& child, ChildFocus focus);
-    // The child windows come with their own modules; each opens through OpenChildDialog,
-    // the About box without being given the focus.
+    // The child windows, each opened through OpenChildDialog; the About box without being
+    // given the focus.
     void OpenChangePasswordDialog();
     void OpenLogOptionsDialog();
     void ShowAboutBox();
@@ -135,6 +137,8 @@ class SetupDialog : public QDialog {
     std::string SelectedText(const OptionText (&options)[4]) const;
 
     bool optionsChanged_ = false;
+
+    QPointer<AboutBox> aboutBox_;  // shown or hidden, until its close command discards it
     std::map<std::string_view, StoredPath> storedPaths_;
     std::unique_ptr<SetupFileDialog> setupFileDialog_;
 
