@@ -31,11 +31,11 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES TRUE)
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 # The libraries it links are found by dpkg-shlibdeps; what it only opens at run time is
-# named here: the X platform plugin of Qt, the MIDI sound font and the fonts that pictures
-# with text need. The help viewer and the text viewer are recommended: without them only
-# the help and the log viewing are missing.
+# named here: the X platform plugin of Qt, its SQLite driver (which reads the help file),
+# the MIDI sound font and the fonts that pictures with text need. The help viewer and the
+# text viewer are recommended: without them only the help and the log viewing are missing.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "qt6-qpa-plugins, timgm6mb-soundfont | sf3-soundfont-gm | sf2-soundfont-gm, fonts-urw-base35, fonts-dejavu-core")
+    "qt6-qpa-plugins, libqt6sql6-sqlite, timgm6mb-soundfont | sf3-soundfont-gm | sf2-soundfont-gm, fonts-urw-base35, fonts-dejavu-core")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "assistant-qt6, xdg-utils, xss-lock | xautolock")
 include(CPack)

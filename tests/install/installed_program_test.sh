@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a DESTDIR and uses the installed program from there: the desktop
-# entries validate, the manual page renders without warnings, and a saver run of the
-# installed program starts, plays its own edge sound from share/kestsss and ends on a key.
+# entries validate, the icon is in the icon theme, the manual page renders without warnings,
+# the setup opens and F1 shows the installed help, and a saver run of the installed program
+# starts, plays its own edge sound from share/kestsss and ends on a key.
 #   installed_program_test.sh BUILD_DIR
 source "$(dirname "$0")/lib.sh"
 build=$1
@@ -19,6 +20,10 @@ grep -q '^Exec=kestsss /c$' "$destdir/usr/share/applications/kestsss.desktop" ||
 grep -q '^Exec=kestsss /s$' "$destdir/usr/share/applications/screensavers/kestsss.desktop" ||
     fail "screen-saver entry"
 
+for size in 32x32 48x48; do
+    [ -s "$destdir/usr/share/icons/hicolor/$size/apps/kestsss.png" ] || fail "no $size icon"
+done
+
 warnings=$(zcat "$destdir/usr/share/man/man1/kestsss.1.gz" | groff -ww -man -z 2>&1)
 [ -z "$warnings" ] || fail "manual page warnings: $warnings"
 
@@ -27,6 +32,24 @@ windows=$scratch/windows
 mkdir -p "$windows"
 printf '[Screen Saver.Kest'"'"'s]\r\nSpeed=50\r\nMethod=Horizontal\r\nMute=False\r\n' \
     >"$windows/control.ini"
+# The help viewer keeps its copy of the help file under the home directory.
+export HOME=$scratch/home
+mkdir -p "$HOME"
+
+# The setup: F1 starts the help viewer on the installed help file; Cancel ends the setup
+# and the viewer with it.
+setup_name="Kest's Screen Saver I v1.01"
+KESTSSS_WINDIR=$windows "$program" /c 2>"$scratch/setup.err" &
+setup=$!
+wait_until 15 window_is_shown "$setup_name" || fail "the installed setup shows no dialog"
+installed_help=$destdir/usr/share/kestsss/KESTS_SS.HLP
+viewer_on_installed_help() { pgrep -f -- "-collectionFile $installed_help" >/dev/null; }
+xdotool windowfocus --sync "$(window_named "$setup_name")" key F1
+wait_until 15 viewer_on_installed_help || fail "F1 did not open the installed help"
+xdotool windowfocus --sync "$(window_named "$setup_name")" key Escape
+wait "$setup" || fail "the setup ended with status $?"
+wait_until 5 sh -c '! pgrep -f -- "-collectionFile $0" >/dev/null' "$installed_help" ||
+    fail "the help viewer outlived the setup"
 # Run from a directory without sounds, so the edge sound can come only from share/kestsss.
 cd "$scratch"
 KESTSSS_WINDIR=$windows SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$scratch/audio.raw \

@@ -13,7 +13,8 @@ package=$(ls "$scratch"/kestsss_*.deb)
 files=$(dpkg-deb -c "$package" | awk '{print $6}')
 for file in ./usr/bin/kestsss ./usr/share/kestsss/ow!.wav ./usr/share/kestsss/kestsss-default.wav \
     ./usr/share/applications/kestsss.desktop ./usr/share/applications/screensavers/kestsss.desktop \
-    ./usr/share/man/man1/kestsss.1.gz; do
+    ./usr/share/man/man1/kestsss.1.gz ./usr/share/kestsss/KESTS_SS.HLP ./usr/share/kestsss/HOWTOUSE.HLP \
+    ./usr/share/icons/hicolor/32x32/apps/kestsss.png ./usr/share/icons/hicolor/48x48/apps/kestsss.png; do
     grep -qxF "$file" <<<"$files" || fail "the package lacks $file"
 done
 # Nothing of the build tree's own (tests, benchmarks, libraries) goes into the package.
@@ -22,7 +23,7 @@ extra=$(grep -v -E '^\./usr/((bin/)?|bin/kestsss|share/((kestsss|applications|ma
 
 depends=$(dpkg-deb -f "$package" Depends)
 for needed in libqt6widgets6 libsdl2-mixer-2.0-0 libcdio19 libwmf-0.2-7 libx11-6 \
-    qt6-qpa-plugins timgm6mb-soundfont fonts-urw-base35; do
+    qt6-qpa-plugins timgm6mb-soundfont fonts-urw-base35 libqt6sql6-sqlite; do
     grep -q "$needed" <<<"$depends" || fail "Depends lacks $needed: $depends"
 done
 test_passed=yes
