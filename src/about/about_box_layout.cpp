@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "about/about_box.h"
+#include "ui/dialog_look.h"
 #include "ui/twips_place.h"
 
 namespace kestsss {
@@ -32,8 +33,6 @@ constexpr Line SeparatorLines[] = {
     {120, 2400, 5760, 2400},
     {120, 2880, 5760, 2880},
 };
-
-const QColor LightGrey(0xC0, 0xC0, 0xC0);
 
 // The cells fill column by column: processor, DOS version, free GDI down the first.
 TwipsPlace CellPlace(int index) {
@@ -71,10 +70,7 @@ AboutBox::AboutBox(QWidget& setupDialog)
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("About"));
     setFixedSize(TwipsToPixels(ClientWidthTwips), TwipsToPixels(ClientHeightTwips));
-    QPalette colours = palette();
-    colours.setColor(QPalette::Window, LightGrey);
-    setPalette(colours);
-    setAutoFillBackground(true);
+    GiveDialogLook(*this);
 
     productLineLabel_->setGeometry(ProductLinePlace.Pixels());
     productLineLabel_->setAlignment(Qt::AlignCenter);

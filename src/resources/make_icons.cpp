@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdio>
 
-#include "resources/program_icon.h"
+#include "resources/icons.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

@@ -1,11 +1,13 @@
 // The change-password dialog's window, elements and icon as designed; its handlers are in
 // change_password_dialog.cpp.
-#include <QImage>
+#include <QIcon>
 #include <QLabel>
-#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 
+#include "resources/icons.h"
 #include "setup/change_password_dialog.h"
+#include "ui/dialog_look.h"
 #include "ui/help_access.h"
 #include "ui/twips_place.h"
 
@@ -23,39 +25,6 @@ constexpr TwipsPlace ConfirmPasswordFieldPlace{120, 1560, 2535, 285};
 constexpr TwipsPlace OkayButtonPlace{120, 1920, 1215, 495};
 constexpr TwipsPlace CancelButtonPlace{1440, 1920, 1215, 495};
 constexpr TwipsPlace PasswordMessageLabelPlace{120, 2520, 2535, 855};
-
-const QColor LightGrey(0xC0, 0xC0, 0xC0);
-
-// The sixteen colours of the standard display, the only ones the icon uses, and the
-// transparency of its mask.
-const QList<QRgb> IconColours{
-    0x00000000, 0xFF000000, 0xFF800000, 0xFF008000, 0xFF808000, 0xFF000080,
-    0xFF800080, 0xFF008080, 0xFFC0C0C0, 0xFF808080, 0xFFFF0000, 0xFF00FF00,
-    0xFFFFFF00, 0xFF0000FF, 0xFFFF00FF, 0xFF00FFFF, 0xFFFFFFFF,
-};
-
-// A yellow key over a row of asterisks, 32 x 32 in sixteen colours.
-QIcon ChangePasswordIcon() {
-    QImage drawing(32, 32, QImage::Format_ARGB32);
-    drawing.fill(Qt::transparent);
-    QPainter painter(&drawing);
-    painter.setPen(QPen(QColor(0x80, 0x80, 0x00), 1));
-    painter.setBrush(QColor(0xFF, 0xFF, 0x00));
-    painter.drawEllipse(QRect(3, 4, 12, 12));
-    painter.drawRect(QRect(14, 8, 15, 4));
-    painter.drawRect(QRect(22, 12, 3, 4));
-    painter.drawRect(QRect(26, 12, 3, 5));
-    painter.setBrush(QColor(0xC0, 0xC0, 0xC0));
-    painter.drawEllipse(QRect(6, 7, 5, 5));
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0x00, 0x00, 0x80));
-    for (int left = 3; left < 29; left += 7) {
-        painter.drawRect(QRect(left, 23, 5, 5));
-    }
-    painter.end();
-    return QIcon(QPixmap::fromImage(drawing.convertToFormat(
-        QImage::Format_Indexed8, IconColours, Qt::ThresholdDither | Qt::AvoidDither)));
-}
 
 QLabel* MakeLabel(const char* text, const TwipsPlace& place, QWidget* parent) {
     auto* label = new QLabel(QString::fromLatin1(text), parent);
@@ -89,12 +58,9 @@ ChangePasswordDialog::ChangePasswordDialog(QWidget& setupDialog)
           MakeLabel("Enter your passwords above.", PasswordMessageLabelPlace, this)) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Change Password"));
-    setWindowIcon(ChangePasswordIcon());
+    setWindowIcon(QIcon(QPixmap::fromImage(ChangePasswordIcon())));
     setFixedSize(TwipsToPixels(ClientWidthTwips), TwipsToPixels(ClientHeightTwips));
-    QPalette colours = palette();
-    colours.setColor(QPalette::Window, LightGrey);
-    setPalette(colours);
-    setAutoFillBackground(true);
+    GiveDialogLook(*this);
     SetHelpContext(*this, help_context::ChangePasswordDialog);
 
     oldPasswordField_->setGeometry(OldPasswordFieldPlace.Pixels());

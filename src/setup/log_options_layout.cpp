@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "setup/log_options_dialog.h"
+#include "ui/dialog_look.h"
 #include "ui/help_access.h"
 #include "ui/twips_place.h"
 
@@ -23,8 +24,6 @@ constexpr TwipsPlace OkayButtonPlace{120, 720, 1095, 495};
 constexpr TwipsPlace CancelButtonPlace{1320, 720, 1095, 495};
 constexpr TwipsPlace ViewLogButtonPlace{2520, 720, 1095, 495};
 constexpr TwipsPlace ClearLogButtonPlace{3720, 720, 1095, 495};
-
-const QColor LightGrey(0xC0, 0xC0, 0xC0);
 
 // The file kinds of the file dialog, the first shown first. "All files" means every name,
 // with or without a dot.
@@ -77,10 +76,7 @@ LogOptionsDialog::LogOptionsDialog(QWidget& setupDialog)
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Log options"));
     setFixedSize(TwipsToPixels(ClientWidthTwips), TwipsToPixels(ClientHeightTwips));
-    QPalette colours = palette();
-    colours.setColor(QPalette::Window, LightGrey);
-    setPalette(colours);
-    setAutoFillBackground(true);
+    GiveDialogLook(*this);
     SetHelpContext(*this, help_context::LogOptionsDialog);
 
     logFileCaption_->setGeometry(LogFileCaptionPlace.Pixels());

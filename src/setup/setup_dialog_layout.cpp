@@ -16,33 +16,23 @@
 #include <QStyle>
 #include <QStyleFactory>
 
-#include "resources/program_icon.h"
+#include "resources/icons.h"
 #include "setup/number_field.h"
 #include "setup/setup_dialog.h"
 #include "setup/setup_file_dialog.h"
 #include "setup/status_texts.h"
+#include "ui/dialog_look.h"
 #include "ui/kit_controls.h"
 #include "ui/three_d.h"
+#include "ui/twips_place.h"
 
 namespace kestsss {
 namespace {
 
-constexpr int TwipsPerPixel = 15;
 constexpr int ClientWidthTwips = 9000;
 constexpr int ClientHeightTwips = 6000;
-const QColor LightGrey(192, 192, 192);
 constexpr char NoThreeDTag[] = "no 3d";
 constexpr double DialogFontPoints = 8.25;
-
-// A place in twips, as designed; converted to logical pixels, so that a scaled display
-// scales the whole page.
-struct TwipsPlace {
-    int left, top, width, height;
-};
-
-int Pixels(int twips) {
-    return twips / TwipsPerPixel;
-}
 
 // The separator lines, in twips from one end to the other.
 struct TwipsLine {
@@ -76,13 +66,8 @@ struct SetupDialogLayout {
     SetupDialog& dialog;
     int top;
 
-    QRect Place(const TwipsPlace& place) const {
-        return {Pixels(place.left), top + Pixels(place.top), Pixels(place.width),
-                Pixels(place.height)};
-    }
-    static QRect PlaceInFrame(const TwipsPlace& place) {
-        return {Pixels(place.left), Pixels(place.top), Pixels(place.width), Pixels(place.height)};
-    }
+    QRect Place(const TwipsPlace& place) const { return place.Pixels().translated(0, top); }
+    static QRect PlaceInFrame(const TwipsPlace& place) { return place.Pixels(); }
     template <typename Control>
     Control* Named(Control* control, const char* name, const QRect& place) const {
         control->setObjectName(QLatin1String(name));
@@ -125,8 +110,8 @@ struct SetupDialogLayout {
 
     void MakeLines() const {
         for (const TwipsLine& line : SeparatorLines) {
-            new LineControl({Pixels(line.x1), top + Pixels(line.y1)},
-                            {Pixels(line.x2), top + Pixels(line.y2)}, &dialog);
+            new LineControl({TwipsToPixels(line.x1), top + TwipsToPixels(line.y1)},
+                            {TwipsToPixels(line.x2), top + TwipsToPixels(line.y2)}, &dialog);
         }
     }
 
@@ -305,11 +290,11 @@ SetupDialog::SetupDialog()
     setObjectName(QStringLiteral("SetupDialog"));
     setWindowTitle(QString::fromLatin1(SetupCaption));
     setWindowIcon(QIcon(QPixmap::fromImage(ProgramIcon())));
+    GiveDialogLook(*this);
+    // The plain buttons and boxes of this page are grey like the page itself.
     QPalette colours = palette();
-    colours.setColor(QPalette::Window, LightGrey);
-    colours.setColor(QPalette::Button, LightGrey);
+    colours.setColor(QPalette::Button, DialogGrey);
     setPalette(colours);
-    setAutoFillBackground(true);
     // The old desktop's dialog font was 8 points high; the page is laid out for it.
     QFont dialogFont = font();
     dialogFont.setPointSizeF(DialogFontPoints);
@@ -323,9 +308,9 @@ SetupDialog::SetupDialog()
         menuBar_->setStyle(oldLook);
     }
     // The menu bar keeps itself as wide as the window, at its height for that width.
-    layout.top = menuBar_->heightForWidth(Pixels(ClientWidthTwips));
-    menuBar_->setGeometry(0, 0, Pixels(ClientWidthTwips), layout.top);
-    setFixedSize(Pixels(ClientWidthTwips), layout.top + Pixels(ClientHeightTwips));
+    layout.top = menuBar_->heightForWidth(TwipsToPixels(ClientWidthTwips));
+    menuBar_->setGeometry(0, 0, TwipsToPixels(ClientWidthTwips), layout.top);
+    setFixedSize(TwipsToPixels(ClientWidthTwips), layout.top + TwipsToPixels(ClientHeightTwips));
 
     layout.MakeControls();
     layout.SetInitialStates();

@@ -1,4 +1,4 @@
-#include "resources/program_icon.h"
+#include "resources/icons.h"
 
 #include <QPainter>
 #include <array>
@@ -55,30 +55,70 @@ void DrawFace(QPainter& painter) {
     painter.drawPoint(17, 18);
 }
 
-}  // namespace
+// A yellow key with a grey hole.
+void DrawKey(QPainter& painter) {
+    painter.setPen(QPen(QColor(0x80, 0x80, 0x00), 1));
+    painter.setBrush(Yellow);
+    painter.drawEllipse(QRect(3, 4, 12, 12));
+    painter.drawRect(QRect(14, 8, 15, 4));
+    painter.drawRect(QRect(22, 12, 3, 4));
+    painter.drawRect(QRect(26, 12, 3, 5));
+    painter.setBrush(Grey);
+    painter.drawEllipse(QRect(6, 7, 5, 5));
+}
 
-QImage ProgramIcon() {
-    QImage drawn(IconSize, IconSize, QImage::Format_ARGB32);
-    drawn.fill(Qt::transparent);
-    {
-        QPainter painter(&drawn);
-        DrawMonitor(painter);
-        DrawFace(painter);
+// A row of dark blue squares: the stars a password field shows.
+void DrawAsterisks(QPainter& painter) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0x00, 0x00, 0x80));
+    for (int left = 3; left < 29; left += 7) {
+        painter.drawRect(QRect(left, 23, 5, 5));
     }
-    // Kept to the 16 colours; what lies outside the monitor stays transparent.
+}
+
+// `drawn` in the 16 standard colours; what it leaves transparent stays transparent.
+QImage InSixteenColours(const QImage& drawn) {
     QImage icon = drawn.convertToFormat(QImage::Format_Indexed8,
                                         QList<QRgb>(StandardColours.begin(), StandardColours.end()),
                                         Qt::ThresholdDither | Qt::AvoidDither);
     icon.setColorCount(17);
     icon.setColor(16, qRgba(0, 0, 0, 0));
-    for (int y = 0; y < IconSize; ++y) {
-        for (int x = 0; x < IconSize; ++x) {
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
             if (qAlpha(drawn.pixel(x, y)) == 0) {
                 icon.setPixel(x, y, 16);
             }
         }
     }
     return icon;
+}
+
+QImage EmptyIcon() {
+    QImage drawn(IconSize, IconSize, QImage::Format_ARGB32);
+    drawn.fill(Qt::transparent);
+    return drawn;
+}
+
+}  // namespace
+
+QImage ProgramIcon() {
+    QImage drawn = EmptyIcon();
+    {
+        QPainter painter(&drawn);
+        DrawMonitor(painter);
+        DrawFace(painter);
+    }
+    return InSixteenColours(drawn);
+}
+
+QImage ChangePasswordIcon() {
+    QImage drawn = EmptyIcon();
+    {
+        QPainter painter(&drawn);
+        DrawKey(painter);
+        DrawAsterisks(painter);
+    }
+    return InSixteenColours(drawn);
 }
 
 }  // namespace kestsss
