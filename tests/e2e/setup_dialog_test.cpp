@@ -180,10 +180,15 @@ TEST(SetupDialogRun, FramesSurviveCoveringAndASaverRunUsesWhatWasSaved) {
 
     run.Start({"/s"});
     ASSERT_TRUE(run.WaitUntilRunning());
-    std::optional<Box> first = run.X().Capture().FaceStrokes();
+    std::optional<Box> first;
     std::optional<Box> later;
     ASSERT_TRUE(WaitUntil(
         [&] {
+            // A screenshot taken while the face was changing may show none.
+            if (!first) {
+                first = run.X().Capture().FaceStrokes();
+                return false;
+            }
             later = run.X().Capture().FaceStrokes();
             return first && later && later->top != first->top;
         },
