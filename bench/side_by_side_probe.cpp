@@ -82,10 +82,9 @@ struct Area {
 
 // The pixels of an area of the root window, as 24-bit values row by row.
 std::vector<unsigned long> Pixels(Display* display, const Area& area) {
-    XImage* image =
-        XGetImage(display, DefaultRootWindow(display), area.x, area.y,
-                  static_cast<unsigned>(area.width), static_cast<unsigned>(area.height), AllPlanes,
-                  ZPixmap);
+    XImage* image = XGetImage(display, DefaultRootWindow(display), area.x, area.y,
+                              static_cast<unsigned>(area.width), static_cast<unsigned>(area.height),
+                              AllPlanes, ZPixmap);
     std::vector<unsigned long> pixels;
     if (image == nullptr)
         return pixels;
@@ -132,8 +131,8 @@ bool NearEdge(const Area& thing, const Area& box, const Area& screen) {
     const bool top = thing.y - box.y < Slack && box.y > 0;
     const bool right =
         box.x + box.width - (thing.x + thing.width) < Slack && box.x + box.width < screen.width;
-    const bool bottom = box.y + box.height - (thing.y + thing.height) < Slack &&
-                        box.y + box.height < screen.height;
+    const bool bottom =
+        box.y + box.height - (thing.y + thing.height) < Slack && box.y + box.height < screen.height;
     return left || top || right || bottom;
 }
 
@@ -158,8 +157,8 @@ struct FirstFrame {
 };
 
 FirstFrame WaitForFirstFrame(Display* display, const Area& corner,
-                             const std::vector<unsigned long>& rootCorner,
-                             Clock::time_point start, pid_t program) {
+                             const std::vector<unsigned long>& rootCorner, Clock::time_point start,
+                             pid_t program) {
     FirstFrame first;
     while (Clock::now() - start < ShowTimeout && !Exited(program)) {
         while (XPending(display) > 0) {
