@@ -125,10 +125,10 @@ done
 summary() {
     awk -v size="$1" -v name="$2" -v key="$3" -v scale="$4" -v format="$5" '
         $1 == size && $2 == name {
-            for (i = 4; i <= NF; ++i) { split($i, kv, "="); if (kv[1] == key) v[n++] = kv[2] * scale }
+            for (i = 4; i <= NF; ++i) { split($i, kv, "="); if (kv[1] == key && kv[2] >= 0) v[n++] = kv[2] * scale }
         }
         END {
-            if (n == 0 || v[0] < 0) { printf "%s", "-"; exit }
+            if (n == 0) { printf "%s", "-"; exit }
             for (i = 1; i < n; ++i) for (j = i; j > 0 && v[j - 1] > v[j]; --j) { t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
             m = n % 2 ? v[(n - 1) / 2] : (v[n / 2 - 1] + v[n / 2]) / 2
             printf format " [" format "-" format "]", m, v[0], v[n - 1]
