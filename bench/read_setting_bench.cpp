@@ -1,8 +1,12 @@
 // The saver reads "Method" on every 10 ms tick and up to three keys on every mouse movement,
-// each time from the file: one read must stay far below a tick.
+// each time at the moment of use: one read must stay far below a tick. A file that has not
+// changed for a while costs one stat a read; one just written is read in full.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "settings/settings.h"
 #include "support/temp_windows_dir.h"
@@ -72,9 +76,7 @@ const std::string RealisticControlIni =
     "Pattern File=No background picture selected\r\n"
     "Log File=c:\\windows\\kss.log\r\n";
 
-void ReadSettingNearTheEnd(benchmark::State& state) {
-    const kestsss::test::TempWindowsDir windowsDir;
-    windowsDir.Write("control.ini", RealisticControlIni);
+void ReadRepeatedly(benchmark::State& state) {
     if (kestsss::ReadSetting(kestsss::key::PatternFile) != "No background picture selected") {
         state.SkipWithError("the key near the end does not read back");
         return;
@@ -83,7 +85,28 @@ void ReadSettingNearTheEnd(benchmark::State& state) {
         benchmark::DoNotOptimize(kestsss::ReadSetting(kestsss::key::PatternFile));
     }
 }
+
+// A file written a moment ago: its reads cannot rely on what an earlier read saw.
+void ReadSettingNearTheEnd(benchmark::State& state) {
+    const kestsss::test::TempWindowsDir windowsDir;
+    windowsDir.Write("control.ini", RealisticControlIni);
+    ReadRepeatedly(state);
+}
 BENCHMARK(ReadSettingNearTheEnd)->Repetitions(10)->ReportAggregatesOnly(true);
+
+// A file last changed a few seconds ago, as during a saver run.
+void ReadSettingOfASettledFile(benchmark::State& state) {
+    static const kestsss::test::TempWindowsDir windowsDir;
+    static const bool settled = [] {
+        windowsDir.Write("control.ini", RealisticControlIni);
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        return true;
+    }();
+    benchmark::DoNotOptimize(settled);
+    setenv("KESTSSS_WINDIR", windowsDir.Path().c_str(), 1);
+    ReadRepeatedly(state);
+}
+BENCHMARK(ReadSettingOfASettledFile)->Repetitions(10)->ReportAggregatesOnly(true);
 
 }  // namespace
 

@@ -10,6 +10,10 @@ namespace {
 // Small enough that a sound starts promptly after an edge, large enough not to starve on a
 // busy machine: 1024 frames are about 23 ms.
 constexpr int MixerChunkFrames = 1024;
+// An output opened only to count the devices is closed at once, and closing waits for the
+// audio thread's current buffer: a small one keeps that wait at a few milliseconds instead
+// of some 45 at the start of every run.
+constexpr int CountingChunkFrames = 128;
 constexpr int OutputChannels = 2;
 // Edge sounds play one at a time; the rest leave room for music streamed through the mixer.
 constexpr int MixerChannels = 8;
@@ -43,14 +47,14 @@ void SilenceAudioLibraries() {
 
 // ---- Opening ----
 
-bool OpenOutput() {
+bool OpenOutput(int chunkFrames) {
     SilenceAudioLibraries();
     // The program handles its termination signals itself, so that a signalled run gives the
     // desktop back; SDL would otherwise take SIGINT and SIGTERM for its own quit event.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return false;
-    if (Mix_OpenAudio(AudioSampleRate, AUDIO_S16SYS, OutputChannels, MixerChunkFrames) != 0) {
+    if (Mix_OpenAudio(AudioSampleRate, AUDIO_S16SYS, OutputChannels, chunkFrames) != 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
@@ -85,7 +89,7 @@ unsigned CountAudioOutputs() {
     }
     // Only tried, not kept open: an open output keeps an audio thread mixing silence for as
     // long as it is open, and a run without sound or music needs none.
-    if (!OpenOutput()) {
+    if (!OpenOutput(CountingChunkFrames)) {
         state = OutputState::Unavailable;
         return 0;
     }
@@ -97,7 +101,7 @@ unsigned CountAudioOutputs() {
 
 bool EnsureAudioOutput() {
     if (state == OutputState::NotTried || state == OutputState::Counted) {
-        state = OpenOutput() ? OutputState::Open : OutputState::Unavailable;
+        state = OpenOutput(MixerChunkFrames) ? OutputState::Open : OutputState::Unavailable;
     }
     return state == OutputState::Open;
 }

@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "platform/file_lookup.h"
+#include "platform/profile_cache.h"
 #include "platform/profile_text.h"
 #include "platform/windows_directory.h"
 
@@ -113,11 +114,12 @@ int OpenForReading(const std::string& path) {
     return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
 }
 
-// The text of a profile file, "" when it does not exist or cannot be read. The name as
-// written is tried first, so the usual read costs one open.
-std::string ReadProfileText(std::string_view file) {
-    const std::string direct = NamedPath(file);
+// The text of a profile file, "" when it does not exist or cannot be read, with the file's
+// status when it was found by the name as written. That name is tried first, so the usual
+// read costs one open.
+profile_cache::FreshRead ReadProfileText(const std::string& direct) {
     Descriptor fd(OpenForReading(direct));
+    const bool foundAsNamed = fd.IsOpen();
     if (!fd.IsOpen() && errno == ENOENT) {
         if (auto found = FindFileIgnoringCase(direct))
             fd = Descriptor(OpenForReading(*found));
@@ -125,7 +127,14 @@ std::string ReadProfileText(std::string_view file) {
     if (!fd.IsOpen())
         return {};
     struct stat info {};
-    return ReadAll(fd.Get(), info, ReadEnd::AtShortRead).value_or(std::string{});
+    profile_cache::FreshRead read;
+    auto text = ReadAll(fd.Get(), info, ReadEnd::AtShortRead);
+    if (!text)
+        return {};
+    read.text = std::move(*text);
+    if (foundAsNamed)
+        read.status = info;
+    return read;
 }
 
 // Where a write goes: the existing file of that name in any letter case, through a symbolic
@@ -246,9 +255,10 @@ int CopyProfileValue(std::string_view section, std::string_view key, std::string
                      char* buffer, int size, std::string_view file, profile_text::Quotes quotes) {
     if (buffer == nullptr || size <= 0)
         return 0;
-    const std::string text = ReadProfileText(file);
-    const std::string_view value =
-        profile_text::FindValue(text, section, key, quotes).value_or(defaultValue);
+    const std::string path = NamedPath(file);
+    const std::optional<std::string> found = profile_cache::FindValue(
+        path, section, key, quotes, [&path] { return ReadProfileText(path); });
+    const std::string_view value = found ? std::string_view(*found) : defaultValue;
     const size_t count = std::min(value.size(), static_cast<size_t>(size) - 1);
     std::memcpy(buffer, value.data(), count);
     buffer[count] = '\0';

@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
+#include <optional>
 #include <system_error>
 
 namespace kestsss::platform {
@@ -54,12 +56,39 @@ std::string WithoutTrailingSlashes(std::string path) {
     return path;
 }
 
-}  // namespace
-
-std::string GetWindowsDirectory() {
+std::string WorkOutWindowsDirectory() {
     if (std::string chosen = Environment("KESTSSS_WINDIR"); !chosen.empty())
         return WithoutTrailingSlashes(chosen);
     return (ConfigHome() / "kestsss").lexically_normal().string();
+}
+
+// The variables the directory is worked out from; the user database is asked only without
+// HOME, and a user's home does not move during a run.
+struct DirectorySources {
+    std::string windowsDirectory = Environment("KESTSSS_WINDIR");
+    std::string configHome = Environment("XDG_CONFIG_HOME");
+    std::string home = Environment("HOME");
+
+    bool operator==(const DirectorySources&) const = default;
+};
+
+struct WorkedOut {
+    DirectorySources sources;
+    std::string directory;
+};
+
+}  // namespace
+
+// Every settings read asks for the directory, and the configuration home comes from Qt at
+// some cost: the answer is kept until one of its variables changes.
+std::string GetWindowsDirectory() {
+    static std::mutex lock;
+    static std::optional<WorkedOut> last;
+    DirectorySources sources;
+    const std::lock_guard guard(lock);
+    if (!last || !(last->sources == sources))
+        last = WorkedOut{std::move(sources), WorkOutWindowsDirectory()};
+    return last->directory;
 }
 
 bool EnsureWindowsDirectory() {

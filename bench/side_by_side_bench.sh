@@ -1,0 +1,190 @@
+#!/usr/bin/env bash
+# The saver side by side with the classic X saver xlock (one bouncing ball, a step every
+# 10 ms) and with the least a Qt 6 full-screen program does (bench/qt_floor_window.cpp), on
+# the same Xvfb, interleaved: every round starts each of the three once, in a turning order.
+# For each run bench/side_by_side_probe.cpp measures, from outside the program:
+#   first frame  ms from just before the start to the map of the first window ("map") and to
+#                the first change of the screen's top-left 16x16 pixels ("frame"), polled
+#                every 0.5 ms
+#   CPU          processor seconds per second of the program and of the X server, over
+#                KESTSSS_BENCH_CPU_SECONDS (default 5) while nothing else talks to the server
+#   frames/s     changes of a small box around the moving thing, read every 2 ms (1920x1080
+#                only: these reads cost the server, so they come after the CPU figures)
+#   peak         the program's VmHWM at the end of the run
+# and the script prints medians with [min-max] over the rounds, and the ratios of each round
+# (saver over the other program of the same round) as a median with their range.
+#
+#   bench/side_by_side_bench.sh [ROUNDS]   (default 5; the build in $KESTSSS_BUILD_DIR or
+#                                           build/; xlock in $KESTSSS_BENCH_XLOCK or
+#                                           ../shared/peers/xlock beside the checkout;
+#                                           KESTSSS_BENCH_SIZES="1920x1080 3840x2160";
+#                                           KESTSSS_BENCH_BASELINE=another kestsss)
+#
+# The saver runs "/s" with a black background, "Speed" 5, "Method" "Bounce" and "Mute"
+# "True": an edge sound holds the movement for its length, which would count as lost frames.
+# Needs libxinerama1, libcrypt1 and libbsd0 for xlock.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${KESTSSS_BUILD_DIR:-$root/build}
+rounds=${1:-5}
+cpu_seconds=${KESTSSS_BENCH_CPU_SECONDS:-5}
+frame_seconds=${KESTSSS_BENCH_FRAME_SECONDS:-3}
+sizes=${KESTSSS_BENCH_SIZES:-1920x1080 3840x2160}
+xlock=${KESTSSS_BENCH_XLOCK:-$root/../shared/peers/xlock}
+saver=${KESTSSS_BENCH_SAVER:-$build/kestsss}
+# Another build of the saver to run in the same rounds, shown as "before": a change's figures
+# beside the ones it replaces, measured on the same server in one run.
+baseline=${KESTSSS_BENCH_BASELINE:-}
+floor=$build/qt_floor_window
+probe=$build/side_by_side_probe
+
+for program in "$saver" "$floor" "$xlock" ${baseline:+"$baseline"}; do
+    if [ ! -x "$program" ]; then
+        echo "side_by_side_bench: no program at $program" >&2
+        exit 2
+    fi
+done
+if [ ! -x "$probe" ] || [ "$root/bench/side_by_side_probe.cpp" -nt "$probe" ]; then
+    # shellcheck disable=SC2046
+    g++ -std=c++20 -O2 -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion \
+        "$root/bench/side_by_side_probe.cpp" $(pkg-config --cflags --libs x11) -o "$probe"
+fi
+
+work=$(mktemp -d /tmp/kestsss-side-XXXXXX)
+server_pid=""
+stop_server() {
+    if [ -n "$server_pid" ]; then
+        kill "$server_pid" 2>/dev/null || true
+        wait "$server_pid" 2>/dev/null || true
+    fi
+    server_pid=""
+}
+trap 'stop_server; rm -rf "$work"' EXIT
+
+windir=$work/windows
+mkdir -p "$windir" "$work/runtime"
+chmod 700 "$work/runtime"
+printf '[Screen Saver.Kest'"'"'s]\r\nSpeed=5\r\nMethod=Bounce\r\nMute=True\r\nColour=0\r\n' \
+    >"$windir/control.ini"
+
+# Starts Xvfb at a size on a display number of its own choosing; sets server_pid and display.
+# The root is white (-wr), so that the first black drawing of a program shows as a change.
+start_server() {
+    rm -f "$work/display"
+    Xvfb -displayfd 3 -noreset -nolisten tcp -wr -screen 0 "${1}x24" \
+        3>"$work/display" >"$work/xvfb.log" 2>&1 &
+    server_pid=$!
+    for _ in $(seq 1 200); do
+        grep -q . "$work/display" 2>/dev/null && break
+        sleep 0.05
+    done
+    display=":$(head -n1 "$work/display")"
+}
+
+run_one() {
+    local name=$1 frames=$2
+    shift 2
+    local line
+    if ! line=$(DISPLAY=$display "$probe" "$display" "$server_pid" "$cpu_seconds" "$frames" \
+        -- "$@" 2>>"$work/probe.log"); then
+        echo "side_by_side_bench: $name did not show; see below" >&2
+        tail -n 5 "$work/probe.log" >&2
+        return 1
+    fi
+    echo "$size $name $round $line" >>"$work/figures"
+}
+
+saver_as() {
+    KESTSSS_WINDIR=$windir XDG_RUNTIME_DIR=$work/runtime SDL_AUDIODRIVER=dummy \
+        run_one "$1" "$2" "$3" /s
+}
+run_saver() { saver_as kestsss "$1" "$saver"; }
+run_before() { saver_as before "$1" "$baseline"; }
+run_floor() { run_one qt-floor "$1" "$floor"; }
+run_xlock() { run_one xlock "$1" "$xlock" -nolock -mode bounce -count 1 -delay 10000; }
+
+: >"$work/figures"
+for size in $sizes; do
+    frames=$frame_seconds
+    [ "$size" = 1920x1080 ] || frames=0
+    start_server "$size"
+    for round in $(seq 1 "$rounds"); do
+        # Each round starts one later in the list, so that none always comes first.
+        read -r -a programs <<<"saver floor xlock${baseline:+ before}"
+        count=${#programs[@]}
+        for turn in $(seq 0 $((count - 1))); do
+            program=${programs[$(((round + turn) % count))]}
+            "run_$program" "$frames"
+        done
+        echo "side_by_side_bench: $size round $round of $rounds done" >&2
+    done
+    stop_server
+done
+
+# Median and range of one figure for one program and size, from the collected lines.
+summary() {
+    awk -v size="$1" -v name="$2" -v key="$3" -v scale="$4" -v format="$5" '
+        $1 == size && $2 == name {
+            for (i = 4; i <= NF; ++i) { split($i, kv, "="); if (kv[1] == key && kv[2] >= 0) v[n++] = kv[2] * scale }
+        }
+        END {
+            if (n == 0) { printf "%s", "-"; exit }
+            for (i = 1; i < n; ++i) for (j = i; j > 0 && v[j - 1] > v[j]; --j) { t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
+            m = n % 2 ? v[(n - 1) / 2] : (v[n / 2 - 1] + v[n / 2]) / 2
+            printf format " [" format "-" format "]", m, v[0], v[n - 1]
+        }' "$work/figures"
+}
+
+# The ratio saver / other of each round, of one figure (or of the sum of two), as a median
+# with its range.
+ratio() {
+    awk -v size="$1" -v other="$2" -v keys="$3" '
+        function figure(line,    i, kv, total, k, parts) {
+            total = 0
+            k = split(keys, parts, "+")
+            for (i = 4; i <= NF; ++i) {
+                split($i, kv, "=")
+                for (j = 1; j <= k; ++j) if (kv[1] == parts[j]) total += kv[2]
+            }
+            return total
+        }
+        $1 == size && $2 == "kestsss" { saver[$3] = figure($0) }
+        $1 == size && $2 == other { them[$3] = figure($0) }
+        END {
+            for (r in saver) if ((r in them) && them[r] > 0) v[n++] = saver[r] / them[r]
+            if (n == 0) { printf "-"; exit }
+            for (i = 1; i < n; ++i) for (j = i; j > 0 && v[j - 1] > v[j]; --j) { t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
+            m = n % 2 ? v[(n - 1) / 2] : (v[n / 2 - 1] + v[n / 2]) / 2
+            printf "%.2f [%.2f-%.2f]", m, v[0], v[n - 1]
+        }' "$work/figures"
+}
+
+printf '\nside by side, %s rounds, CPU over %s s; median [min-max]\n' "$rounds" "$cpu_seconds"
+for size in $sizes; do
+    printf '\n%s\n' "$size"
+    printf '%-9s %-22s %-22s %-22s %-22s %-20s %-16s\n' program "client CPU ms/s" \
+        "X server CPU ms/s" "first frame ms" "window map ms" "frames/s" "peak MB"
+    for name in kestsss ${baseline:+before} xlock qt-floor; do
+        printf '%-9s %-22s %-22s %-22s %-22s %-20s %-16s\n' "$name" \
+            "$(summary "$size" "$name" client_cpu 1000 %.2f)" \
+            "$(summary "$size" "$name" xserver_cpu 1000 %.2f)" \
+            "$(summary "$size" "$name" first_frame_ms 1 %.0f)" \
+            "$(summary "$size" "$name" map_ms 1 %.0f)" \
+            "$(summary "$size" "$name" frames_per_s 1 %.1f)" \
+            "$(summary "$size" "$name" peak_kb 0.0009765625 %.1f)"
+    done
+    printf 'kestsss / xlock:    client+X CPU %s, client CPU %s, peak %s\n' \
+        "$(ratio "$size" xlock client_cpu+xserver_cpu)" "$(ratio "$size" xlock client_cpu)" \
+        "$(ratio "$size" xlock peak_kb)"
+    printf 'kestsss / qt-floor: client+X CPU %s, first frame %s, peak %s\n' \
+        "$(ratio "$size" qt-floor client_cpu+xserver_cpu)" \
+        "$(ratio "$size" qt-floor first_frame_ms)" "$(ratio "$size" qt-floor peak_kb)"
+    if [ -n "$baseline" ]; then
+        printf 'kestsss / before:   client+X CPU %s, first frame %s, peak %s\n' \
+            "$(ratio "$size" before client_cpu+xserver_cpu)" \
+            "$(ratio "$size" before first_frame_ms)" "$(ratio "$size" before peak_kb)"
+    fi
+done
+if [ -n "${KESTSSS_BENCH_KEEP:-}" ]; then
+    cp "$work/figures" "$KESTSSS_BENCH_KEEP"
+fi
