@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "e2e/harness.h"
+#include "support/hostile_pictures.h"
 #include "support/tone_wave.h"
 
 namespace kestsss::e2e {
@@ -57,6 +58,18 @@ TEST(SignalDuringLongCall, EndsTheRunWhenTheCdDeviceIsAFifo) {
     run.Write({{"Background Music", "CD Audio"}});
     run.Start();
     unsetenv("KESTSSS_CD_DEVICE");
+    WaitUntilSaverSwitchedOff(run);
+    std::this_thread::sleep_for(500ms);
+    ExpectPromptEnd(run);
+}
+
+TEST(SignalDuringLongCall, EndsTheRunWhoseMetafileHangsItsDecoder) {
+    SaverRun run;
+    run.X().SetScreenSaverTimeout(DesktopTimeout);
+    const std::filesystem::path picture = run.Scratch().File("hang.wmf");
+    test::WriteBytes(picture, test::HangingMetafile());
+    run.Write({{"Picture", picture.string()}, {"Picture2", picture.string()}});
+    run.Start();
     WaitUntilSaverSwitchedOff(run);
     std::this_thread::sleep_for(500ms);
     ExpectPromptEnd(run);
