@@ -127,7 +127,9 @@ Mix_Chunk* CachedWave(const std::string& path) {
             Mix_FreeChunk(cached.chunk);
         cache.erase(entry);
     }
-    Mix_Chunk* chunk = LoadWave(path);
+    Mix_Chunk* chunk = static_cast<unsigned long long>(version->size) > LargestAudioFileBytes
+                           ? nullptr
+                           : LoadWave(path);
     cache.emplace(path, CachedSound{*version, output, chunk});
     return chunk;
 }
