@@ -44,7 +44,28 @@ std::string ReadSheet(const std::string& path) {
     return text;
 }
 
-// The names after FILE and DATAFILE keywords, quoted or not.
+bool CompanionsAreRegular(const std::filesystem::path& image) {
+    for (const char* extension : {".cue", ".bin", ".toc", ".CUE", ".BIN", ".TOC"}) {
+        std::filesystem::path companion = image;
+        if (!AbsentOrRegular(companion.replace_extension(extension).string()))
+            return false;
+    }
+    return true;
+}
+
+bool NamedFilesAreRegular(const std::filesystem::path& image, off_t size) {
+    if (size > LargestSheetBytes)
+        return true;
+    for (const std::string& name : NamedDataFiles(ReadSheet(image.string()))) {
+        const std::filesystem::path named = image.parent_path() / name;
+        if (!AbsentOrRegular(named.string()) || !AbsentOrRegular(name))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 std::vector<std::string> NamedDataFiles(const std::string& sheet) {
     std::vector<std::string> names;
     std::istringstream lines(sheet);
@@ -68,28 +89,6 @@ std::vector<std::string> NamedDataFiles(const std::string& sheet) {
     }
     return names;
 }
-
-bool CompanionsAreRegular(const std::filesystem::path& image) {
-    for (const char* extension : {".cue", ".bin", ".toc", ".CUE", ".BIN", ".TOC"}) {
-        std::filesystem::path companion = image;
-        if (!AbsentOrRegular(companion.replace_extension(extension).string()))
-            return false;
-    }
-    return true;
-}
-
-bool NamedFilesAreRegular(const std::filesystem::path& image, off_t size) {
-    if (size > LargestSheetBytes)
-        return true;
-    for (const std::string& name : NamedDataFiles(ReadSheet(image.string()))) {
-        const std::filesystem::path named = image.parent_path() / name;
-        if (!AbsentOrRegular(named.string()) || !AbsentOrRegular(name))
-            return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 bool IsDriveOrDiscImage(const std::string& path) {
     const std::optional<struct stat> info = StatWithoutBlocking(path);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace kestsss::platform {
 
@@ -11,5 +12,8 @@ namespace kestsss::platform {
 // files (those of a cue sheet or a cdrdao table of contents) are regular files where they
 // exist. Looked at without blocking: an open with O_NONBLOCK, and stat.
 bool IsDriveOrDiscImage(const std::string& path);
+
+// The data files a cue sheet or table of contents names (after FILE or DATAFILE), as written.
+std::vector<std::string> NamedDataFiles(const std::string& sheet);
 
 }  // namespace kestsss::platform

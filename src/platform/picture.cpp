@@ -171,6 +171,8 @@ QImage DecodeIcon(const QByteArray& data) {
     return largest;
 }
 
+}  // namespace
+
 // The kind is told by the content alone: a ".dib" is often an ordinary bitmap, and a picture
 // may carry any suffix.
 QImage DecodePicture(const QByteArray& data) {
@@ -182,8 +184,6 @@ QImage DecodePicture(const QByteArray& data) {
         return RenderMetafile(data);
     return {};
 }
-
-}  // namespace
 
 QImage LoadPicture(std::string_view fileName) {
     const std::optional<QByteArray> data = ReadPictureFile(fileName);

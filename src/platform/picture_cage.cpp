@@ -132,31 +132,6 @@ bool ReadUntilClosed(int fd, QByteArray& into, qsizetype most, Clock::time_point
     return false;
 }
 
-// The image in what the helper wrote; null unless it is exactly one image of a size the
-// helper may send.
-QImage ImageFromOutput(const QByteArray& output) {
-    constexpr qsizetype HeaderBytes = 12;
-    if (output.size() < HeaderBytes || std::memcmp(output.constData(), MetafileImageTag, 4) != 0)
-        return {};
-    const uint32_t width = qFromLittleEndian<quint32>(output.constData() + 4);
-    const uint32_t height = qFromLittleEndian<quint32>(output.constData() + 8);
-    if (width == 0 || height == 0 || width > MetafileImageLargestSide ||
-        height > MetafileImageLargestSide)
-        return {};
-    const qsizetype pixelBytes = qsizetype{width} * qsizetype{height} * 4;
-    if (output.size() != HeaderBytes + pixelBytes)
-        return {};
-    QImage image(static_cast<int>(width), static_cast<int>(height),
-                 QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull())
-        return {};
-    for (int y = 0; y < image.height(); ++y) {
-        std::memcpy(image.scanLine(y), output.constData() + HeaderBytes + qsizetype{y} * width * 4,
-                    size_t{width} * 4);
-    }
-    return image;
-}
-
 }  // namespace
 
 QImage RenderInHelper(const QByteArray& data) {
@@ -188,7 +163,30 @@ QImage RenderInHelper(const QByteArray& data) {
     }
     if (!complete || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return {};
-    return ImageFromOutput(output);
+    return ImageFromHelperOutput(output);
+}
+
+QImage ImageFromHelperOutput(const QByteArray& output) {
+    constexpr qsizetype HeaderBytes = 12;
+    if (output.size() < HeaderBytes || std::memcmp(output.constData(), MetafileImageTag, 4) != 0)
+        return {};
+    const uint32_t width = qFromLittleEndian<quint32>(output.constData() + 4);
+    const uint32_t height = qFromLittleEndian<quint32>(output.constData() + 8);
+    if (width == 0 || height == 0 || width > MetafileImageLargestSide ||
+        height > MetafileImageLargestSide)
+        return {};
+    const qsizetype pixelBytes = qsizetype{width} * qsizetype{height} * 4;
+    if (output.size() != HeaderBytes + pixelBytes)
+        return {};
+    QImage image(static_cast<int>(width), static_cast<int>(height),
+                 QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return {};
+    for (int y = 0; y < image.height(); ++y) {
+        std::memcpy(image.scanLine(y), output.constData() + HeaderBytes + qsizetype{y} * width * 4,
+                    size_t{width} * 4);
+    }
+    return image;
 }
 
 QImage RenderMetafile(const QByteArray& data) {

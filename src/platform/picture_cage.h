@@ -23,4 +23,8 @@ inline constexpr int MetafileImageLargestSide = 4096;
 // or the helper is not there.
 QImage RenderInHelper(const QByteArray& data);
 
+// The image in what the helper wrote; null unless it is exactly one image of a size the
+// helper may send.
+QImage ImageFromHelperOutput(const QByteArray& output);
+
 }  // namespace kestsss::platform
