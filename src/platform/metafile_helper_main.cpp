@@ -6,8 +6,9 @@
 
 #include <QGuiApplication>
 #include <QtEndian>
-#include <cstdio>
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 #include "platform/picture_cage.h"
 #include "platform/picture_wmf.h"

@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <QtEndian>
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <optional>
@@ -102,6 +104,8 @@ HelperLaunch PrepareLaunch() {
     const int quiet = open("/dev/null", O_WRONLY);
     if (dup2(input, 0) < 0 || dup2(output, 1) < 0 || quiet < 0 || dup2(quiet, 2) < 0)
         _exit(127);
+    // Nothing else of the program's (its X connection, say) goes into the helper.
+    close_range(3, ~0U, 0);
     execve(launch.path.c_str(), launch.argv.data(), launch.envp.data());
     _exit(127);
 }
