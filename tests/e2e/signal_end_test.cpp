@@ -16,7 +16,8 @@ namespace {
 constexpr int DesktopTimeout = 420;
 constexpr auto SignalAnswer = 1s;
 
-// Sends SIGTERM and checks the end: in time, and with the desktop's screen saver back.
+// Sends SIGTERM and checks the end: in time, with the desktop's screen saver back and the
+// keyboard and pointer free.
 void ExpectPromptEnd(SaverRun& run) {
     const auto sent = std::chrono::steady_clock::now();
     const auto status = run.EndBy(SIGTERM, SignalAnswer);
@@ -24,6 +25,8 @@ void ExpectPromptEnd(SaverRun& run) {
     EXPECT_LT(std::chrono::steady_clock::now() - sent, SignalAnswer);
     EXPECT_TRUE(status->exited && status->code == 0) << Describe(*status);
     EXPECT_EQ(run.X().ScreenSaverTimeout(), DesktopTimeout);
+    EXPECT_FALSE(run.X().KeyboardGrabbedElsewhere());
+    EXPECT_FALSE(run.X().PointerGrabbedElsewhere());
 }
 
 // The run has switched the desktop's screen saver off: it is well under way.
