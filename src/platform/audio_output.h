@@ -6,6 +6,10 @@ namespace kestsss::platform {
 
 inline constexpr int AudioSampleRate = 44100;
 
+// Sound and music files larger than this are refused as unplayable before they are read:
+// the decoders read some kinds whole, and no sound of the old desktop comes near it.
+inline constexpr unsigned long long LargestAudioFileBytes = 64ULL * 1024 * 1024;
+
 // Opens SDL's audio and the mixer once; true when the output is usable.
 bool EnsureAudioOutput();
 

@@ -13,8 +13,20 @@
 
 namespace kestsss::platform {
 namespace {
-// Where an installed program, which keeps nothing but itself in bin/, keeps its own files.
+// Where an installed program, which keeps nothing but itself in bin/, keeps its own files
+// and its helper programs.
 constexpr char InstalledFilesDirectory[] = "../share/kestsss";
+constexpr char InstalledHelpersDirectory[] = "../libexec/kestsss";
+
+// The program's directory when it holds `fileName` or `installed` does not; `installed`
+// (relative to the program's directory) otherwise.
+std::filesystem::path DirectoryHolding(std::string_view fileName, const char* installed) {
+    const std::filesystem::path program = ProgramDirectory();
+    const std::filesystem::path other = (program / installed).lexically_normal();
+    if (!IsRegularFile((program / fileName).string()) && IsRegularFile((other / fileName).string()))
+        return other;
+    return program;
+}
 }  // namespace
 
 namespace {
@@ -114,12 +126,11 @@ std::string ProgramDirectory() {
 }
 
 std::string ProgramFileDirectory(std::string_view fileName) {
-    const std::filesystem::path program = ProgramDirectory();
-    const std::filesystem::path installed = (program / InstalledFilesDirectory).lexically_normal();
-    if (!IsRegularFile((program / fileName).string()) &&
-        IsRegularFile((installed / fileName).string()))
-        return installed.string();
-    return program.string();
+    return DirectoryHolding(fileName, InstalledFilesDirectory).string();
+}
+
+std::string ProgramHelperPath(std::string_view helperName) {
+    return (DirectoryHolding(helperName, InstalledHelpersDirectory) / helperName).string();
 }
 
 }  // namespace kestsss::platform

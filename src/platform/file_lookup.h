@@ -28,4 +28,8 @@ std::string ProgramDirectory();
 // directory when neither holds the file.
 std::string ProgramFileDirectory(std::string_view fileName);
 
+// The path of the program's helper program `helperName`: in the program's directory, or for
+// an installed program in libexec/kestsss/ beside bin/.
+std::string ProgramHelperPath(std::string_view helperName);
+
 }  // namespace kestsss::platform

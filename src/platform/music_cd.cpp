@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/audio_output.h"
+#include "platform/music_cd_image.h"
 #include "platform/music_cd_stream.h"
 #include "platform/music_device.h"
 
@@ -25,7 +26,7 @@ void DiscardCdioMessage(cdio_log_level_t, const char*) {}
 CdIo_t* OpenDisc() {
     cdio_log_set_handler(DiscardCdioMessage);
     if (const char* named = std::getenv(DeviceVariable); named != nullptr && *named != 0)
-        return cdio_open(named, DRIVER_UNKNOWN);
+        return IsDriveOrDiscImage(named) ? cdio_open(named, DRIVER_UNKNOWN) : nullptr;
     return cdio_open(nullptr, DRIVER_DEVICE);
 }
 

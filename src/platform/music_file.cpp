@@ -5,6 +5,7 @@
 #include <array>
 #include <atomic>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 
@@ -120,7 +121,8 @@ Mix_Music* LoadMusicFile(const std::string& path) {
     if (!EnsureAudioOutput())
         return nullptr;
     std::optional<std::string> found = FindRegularFile(path);
-    if (!found)
+    std::error_code error;
+    if (!found || std::filesystem::file_size(*found, error) > LargestAudioFileBytes || error)
         return nullptr;
     if (StartsWith(*found, "MThd")) {
         if (!LooksLikeMidiFile(*found))

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "platform/file_lookup.h"
 #include "platform/picture_wmf.h"
@@ -27,6 +28,15 @@ constexpr qint64 kLargestFile = 64 * 1024 * 1024;
 constexpr qsizetype kBitmapFileHeaderBytes = 14;
 constexpr qsizetype kIconDirectoryBytes = 6;
 constexpr qsizetype kIconEntryBytes = 16;
+
+// A picture larger than this on a side (at most 16 M pixels) is no picture of the old
+// desktop; a header stating one is refused before anything is allocated for it.
+constexpr uint64_t kLargestSide = 4096;
+constexpr uint64_t kMostPixels = 16 * 1024 * 1024;
+
+bool SizeIsBounded(uint64_t width, uint64_t height) {
+    return width <= kLargestSide && height <= kLargestSide && width * height <= kMostPixels;
+}
 
 // The whole of the named file; nothing when there is no such regular file (a directory or a
 // device would fail or block) or it cannot be read.
@@ -82,6 +92,8 @@ std::optional<uint64_t> BitmapBytesNeeded(const QByteArray& data) {
         compression = qFromLittleEndian<quint32>(data.constData() + info + 16);
         compressedBytes = qFromLittleEndian<quint32>(data.constData() + info + 20);
     }
+    if (!SizeIsBounded(width, height))
+        return std::nullopt;
     // Uncompressed rows (plain or with bit-field masks) are padded to four bytes; compressed
     // pixels state their own size.
     const bool uncompressed = compression == 0 || compression == 3 || compression == 6;
@@ -104,12 +116,30 @@ QImage DecodeBitmap(const QByteArray& data) {
     return image;
 }
 
-// A directory entry whose image lies wholly inside the file.
+// The size an icon image states in its own header (a PNG's or a bitmap's, whose height
+// counts the mask rows too); nothing when the image is too short to say.
+std::optional<std::pair<uint64_t, uint64_t>> IconImageSize(const QByteArray& data, uint64_t offset,
+                                                           uint64_t bytes) {
+    const char* image = data.constData() + offset;
+    if (bytes >= 24 && QByteArray::fromRawData(image, 8) == "\x89PNG\r\n\x1a\n")
+        return std::pair{uint64_t{qFromBigEndian<quint32>(image + 16)},
+                         uint64_t{qFromBigEndian<quint32>(image + 20)}};
+    if (bytes < 12)
+        return std::nullopt;
+    return std::pair{
+        uint64_t(std::llabs(static_cast<int32_t>(qFromLittleEndian<quint32>(image + 4)))),
+        uint64_t(std::llabs(static_cast<int32_t>(qFromLittleEndian<quint32>(image + 8)))) / 2};
+}
+
+// A directory entry whose image lies wholly inside the file and states a bounded size.
 bool IconEntryIsWhole(const QByteArray& data, int index) {
     const qsizetype entry = kIconDirectoryBytes + index * kIconEntryBytes;
     const uint64_t bytes = qFromLittleEndian<quint32>(data.constData() + entry + 8);
     const uint64_t offset = qFromLittleEndian<quint32>(data.constData() + entry + 12);
-    return bytes > 0 && offset + bytes <= uint64_t(data.size());
+    if (bytes == 0 || offset + bytes > uint64_t(data.size()))
+        return false;
+    const auto size = IconImageSize(data, offset, bytes);
+    return size && SizeIsBounded(size->first, size->second);
 }
 
 qint64 Area(const QImage& image) {
@@ -141,6 +171,8 @@ QImage DecodeIcon(const QByteArray& data) {
     return largest;
 }
 
+}  // namespace
+
 // The kind is told by the content alone: a ".dib" is often an ordinary bitmap, and a picture
 // may carry any suffix.
 QImage DecodePicture(const QByteArray& data) {
@@ -152,8 +184,6 @@ QImage DecodePicture(const QByteArray& data) {
         return RenderMetafile(data);
     return {};
 }
-
-}  // namespace
 
 QImage LoadPicture(std::string_view fileName) {
     const std::optional<QByteArray> data = ReadPictureFile(fileName);

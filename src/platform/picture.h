@@ -12,4 +12,7 @@ namespace kestsss::platform {
 // or one that is not a picture of these kinds gives a null image.
 QImage LoadPicture(std::string_view fileName);
 
+// The picture in `data`, its kind told by its content alone; a null image when it is none.
+QImage DecodePicture(const QByteArray& data);
+
 }  // namespace kestsss::platform

@@ -5,16 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QByteArray>
-#include <QFile>
-#include <QSaveFile>
-#include <QString>
-
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <system_error>
 #include <utility>
 
@@ -74,29 +71,47 @@ class Descriptor {
     int fd_;
 };
 
+// A profile file is a few kilobytes; one beyond this is no settings file, and reading it
+// whole a hundred times a second would cost its size in memory each time.
+constexpr size_t LargestProfileBytes = 1024 * 1024;
+
+void ReportTooLarge(const std::string& path, const char* consequence) {
+    std::fprintf(stderr, "kestsss: %s is larger than 1 MB: %s\n", path.c_str(), consequence);
+}
+
 // How a read of the whole file may end: a settings read, a hundred times a second, trusts a
 // short read to mean the end, as it does for local files; the read before a rewrite reads
 // on to the end, so that a file system that reads short (FUSE, NFS) cannot make the rewrite
 // drop the keys past the cut.
 enum class ReadEnd { AtShortRead, AtEndOfFile };
 
+enum class ReadFailure { Unreadable, TooLarge };
+
 // The whole content of an open regular file, with its status in `info`; nothing when it
-// cannot be read.
-std::optional<std::string> ReadAll(int fd, struct stat& info, ReadEnd end) {
+// cannot be read or holds more than LargestProfileBytes (`failure` then tells which).
+std::optional<std::string> ReadAll(int fd, struct stat& info, ReadEnd end, ReadFailure& failure) {
+    failure = ReadFailure::Unreadable;
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    failure = ReadFailure::TooLarge;
+    if (static_cast<size_t>(info.st_size) > LargestProfileBytes)
         return std::nullopt;
     std::string content;
     content.resize(static_cast<size_t>(info.st_size) + 1);
     size_t used = 0;
     for (;;) {
+        // A file that grows while it is read is bounded all the same.
+        if (used > LargestProfileBytes)
+            return std::nullopt;
         if (used == content.size())
-            content.resize(content.size() * 2);
+            content.resize(std::min(content.size() * 2, LargestProfileBytes + 1));
         const ssize_t count = ::read(fd, content.data() + used, content.size() - used);
         if (count == 0)
             break;
         if (count < 0) {
             if (errno == EINTR)
                 continue;
+            failure = ReadFailure::Unreadable;
             return std::nullopt;
         }
         used += static_cast<size_t>(count);
@@ -127,28 +142,45 @@ profile_cache::FreshRead ReadProfileText(const std::string& direct) {
     if (!fd.IsOpen())
         return {};
     struct stat info {};
-    profile_cache::FreshRead read;
-    auto text = ReadAll(fd.Get(), info, ReadEnd::AtShortRead);
-    if (!text)
+    ReadFailure failure{};
+    std::optional<std::string> text = ReadAll(fd.Get(), info, ReadEnd::AtShortRead, failure);
+    if (!text) {
+        if (failure == ReadFailure::TooLarge) {
+            // Said once: the settings are read many times a second.
+            static bool reported = false;
+            if (!std::exchange(reported, true))
+                ReportTooLarge(direct, "its settings are not read");
+        }
         return {};
+    }
+    profile_cache::FreshRead read;
     read.text = std::move(*text);
     if (foundAsNamed)
         read.status = info;
     return read;
 }
 
-// Where a write goes: the existing file of that name in any letter case, through a symbolic
-// link to its target, or the name as given.
-std::string WritePath(std::string_view file) {
-    std::string path = ProfilePath(file);
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+// Where a symbolic link finally points, followed link by link so that a link whose target
+// does not exist yet still names it; nothing for a loop of links.
+std::optional<std::string> FollowLinks(std::string path) {
+    constexpr int MostLinks = 40;  // the kernel's own bound
+    for (int hop = 0; hop < MostLinks; ++hop) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return path;
         std::error_code error;
-        const auto target = std::filesystem::canonical(path, error);
-        if (!error)
-            path = target.string();
+        const std::filesystem::path target = std::filesystem::read_symlink(path, error);
+        if (error)
+            return std::nullopt;
+        path = (std::filesystem::path(path).parent_path() / target).lexically_normal().string();
     }
-    return path;
+    return std::nullopt;
+}
+
+// Where a write goes: the existing file of that name in any letter case, through symbolic
+// links to their final target (created when it does not exist), or the name as given.
+std::optional<std::string> WritePath(std::string_view file) {
+    return FollowLinks(ProfilePath(file));
 }
 
 // An exclusive advisory lock on a directory, held for one read-modify-write of a file in it.
@@ -190,54 +222,97 @@ std::optional<ExistingFile> ReadExisting(const std::string& path) {
             return existing;
         return std::nullopt;
     }
-    auto content = ReadAll(fd.Get(), existing.info, ReadEnd::AtEndOfFile);
-    if (!content)
+    ReadFailure failure{};
+    auto content = ReadAll(fd.Get(), existing.info, ReadEnd::AtEndOfFile, failure);
+    if (!content) {
+        if (failure == ReadFailure::TooLarge)
+            ReportTooLarge(path, "the setting is not written");
         return std::nullopt;
+    }
     existing.exists = true;
     existing.content = std::move(*content);
     return existing;
 }
 
-// The name of `path` for Qt; nothing when Qt cannot spell it byte for byte (a name that is
-// not UTF-8), since the file written would then be another one.
-std::optional<QString> QtFileName(const std::string& path) {
-    const QByteArray bytes = QByteArray::fromStdString(path);
-    QString name = QFile::decodeName(bytes);
-    if (QFile::encodeName(name) != bytes)
-        return std::nullopt;
-    return name;
+// ---- Replacing the file ----
+//
+// The new content goes into a file that only becomes visible under its final name: an
+// unnamed file (O_TMPFILE) where the file system has them, else a file of one fixed name per
+// profile file. Either gets its final mode before any byte is written, and is renamed over
+// the old file only once it is on the disk. A write killed half-way leaves at most that one
+// fixed name behind, which the next write, under the same lock, removes and uses again.
+
+std::string TemporaryName(const std::string& name) {
+    return name + ".kestsss-write";
 }
 
-// Writes `content` to a new file beside `path` and renames it over `path` (QSaveFile), so
-// that readers see either the old or the new file and a failure leaves the old one as it was.
-// `path` is the link's target already: QSaveFile would follow a symbolic link as well, but
-// the lock must be taken in the target's directory before.
+// The mode the file keeps, or a new file's (0666 less the umask, applied by the open).
+mode_t FinalMode(const ExistingFile& existing) {
+    return existing.exists ? existing.info.st_mode & 07777 : 0666;
+}
+
+// Ownership can only be kept by a privileged writer; the mode always is, with the
+// set-id and sticky bits that the open's mode leaves out.
+bool TakeOverOwnerAndMode(int fd, const ExistingFile& existing) {
+    if (!existing.exists)
+        return true;
+    [[maybe_unused]] const int ignored = ::fchown(fd, existing.info.st_uid, existing.info.st_gid);
+    return ::fchmod(fd, FinalMode(existing)) == 0;
+}
+
+bool WriteAllAndSync(int fd, std::string_view content) {
+    size_t written = 0;
+    while (written < content.size()) {
+        const ssize_t count = ::write(fd, content.data() + written, content.size() - written);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return false;
+        written += static_cast<size_t>(count);
+    }
+    return ::fsync(fd) == 0;
+}
+
+// An unnamed file in the directory with the content, given the temporary name; false when
+// the file system has no unnamed files or the write failed (nothing is left then).
+bool WriteUnnamed(int directoryFd, const std::string& temporary, std::string_view content,
+                  const ExistingFile& existing) {
+    Descriptor fd(
+        ::openat(directoryFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, FinalMode(existing)));
+    if (!fd.IsOpen() || !TakeOverOwnerAndMode(fd.Get(), existing) ||
+        !WriteAllAndSync(fd.Get(), content))
+        return false;
+    const std::string self = "/proc/self/fd/" + std::to_string(fd.Get());
+    return ::linkat(AT_FDCWD, self.c_str(), directoryFd, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+bool WriteNamed(int directoryFd, const std::string& temporary, std::string_view content,
+                const ExistingFile& existing) {
+    Descriptor fd(::openat(directoryFd, temporary.c_str(),
+                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                           existing.exists ? 0600 : FinalMode(existing)));
+    const bool written = fd.IsOpen() && TakeOverOwnerAndMode(fd.Get(), existing) &&
+                         WriteAllAndSync(fd.Get(), content);
+    return fd.Close() && written;
+}
+
+// Writes `content` and renames it over `path`, so that readers see either the old or the
+// new file and a failure leaves the old one as it was. `path` is the links' target already,
+// and `directoryFd` its directory, locked.
 bool ReplaceFile(const std::string& path, std::string_view content, const ExistingFile& existing,
                  int directoryFd) {
-    const std::optional<QString> name = QtFileName(path);
-    if (!name)
+    // A file its owner made read-only is not replaced, though the directory would allow it.
+    if (existing.exists && ::access(path.c_str(), W_OK) != 0)
         return false;
-    QSaveFile file(*name);
-    if (!file.open(QIODevice::WriteOnly))
+    const std::string name = std::filesystem::path(path).filename().string();
+    const std::string temporary = TemporaryName(name);
+    ::unlinkat(directoryFd, temporary.c_str(), 0);
+    const bool written = WriteUnnamed(directoryFd, temporary, content, existing) ||
+                         WriteNamed(directoryFd, temporary, content, existing);
+    if (!written || ::renameat(directoryFd, temporary.c_str(), directoryFd, name.c_str()) != 0) {
+        ::unlinkat(directoryFd, temporary.c_str(), 0);
         return false;
-    const auto size = static_cast<qint64>(content.size());
-    // QSaveFile notices a failed write but not a failed flush of its buffer at the commit:
-    // flushing first makes a full disk fail here.
-    bool written = file.write(content.data(), size) == size && file.flush();
-    if (written && existing.exists) {
-        // Ownership can only be kept by a privileged writer; the mode always is, with the bits
-        // that Qt's permissions leave out.
-        [[maybe_unused]] const int ignored =
-            ::fchown(file.handle(), existing.info.st_uid, existing.info.st_gid);
-        written = ::fchmod(file.handle(), existing.info.st_mode & 07777) == 0;
     }
-    // QSaveFile syncs without looking at the result: a file the disk did not take in full
-    // must not replace the old one.
-    written = written && ::fsync(file.handle()) == 0;
-    if (!written)
-        file.cancelWriting();
-    if (!file.commit())
-        return false;
     ::fsync(directoryFd);
     return true;
 }
@@ -287,18 +362,27 @@ int WritePrivateProfileString(std::string_view section, std::string_view key,
         return 0;
     if (!HasDirectory(file) && !EnsureWindowsDirectory())
         return 0;
-    const DirectoryLock lock(DirectoryOf(WritePath(file)));
+    const std::optional<std::string> target = WritePath(file);
+    if (!target)
+        return 0;
+    const DirectoryLock lock(DirectoryOf(*target));
     if (!lock.Locked())
         return 0;
     // Looked up again under the lock: another writer may have created the file meanwhile.
-    const std::string path = WritePath(file);
-    const auto existing = ReadExisting(path);
+    const std::optional<std::string> path = WritePath(file);
+    if (!path || DirectoryOf(*path) != DirectoryOf(*target))
+        return 0;
+    const auto existing = ReadExisting(*path);
     if (!existing)
         return 0;
     const std::string updated = profile_text::WithEntry(existing->content, section, key, value);
     if (existing->exists && updated == existing->content)
         return 1;
-    return ReplaceFile(path, updated, *existing, lock.Fd()) ? 1 : 0;
+    if (updated.size() > LargestProfileBytes) {
+        ReportTooLarge(*path, "the setting is not written");
+        return 0;
+    }
+    return ReplaceFile(*path, updated, *existing, lock.Fd()) ? 1 : 0;
 }
 
 }  // namespace kestsss::platform

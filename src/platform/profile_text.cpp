@@ -1,5 +1,7 @@
 #include "platform/profile_text.h"
 
+#include <cstring>
+
 #include "platform/ascii_case.h"
 
 namespace kestsss::platform::profile_text {
@@ -25,8 +27,17 @@ std::string_view Unquote(std::string_view value) {
     return value;
 }
 
+// A UTF-8 byte-order mark some editors put first: not part of the first line, and kept in
+// place by a rewrite.
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+
+size_t TextStart(std::string_view text) {
+    return text.starts_with(ByteOrderMark) ? ByteOrderMark.size() : 0;
+}
+
 // One line of the text: [begin, end) is its content without the line ending, next is where
-// the following line starts (end itself for a last line without a line ending).
+// the following line starts (end itself for a last line without a line ending). A line ends
+// at LF, CR LF or a lone CR, as the desktop's profile reader ends it.
 struct Line {
     size_t begin = 0;
     size_t end = 0;
@@ -35,26 +46,46 @@ struct Line {
 
 class LineScanner {
   public:
-    explicit LineScanner(std::string_view text) : text_(text) {}
+    explicit LineScanner(std::string_view text) : text_(text), position_(TextStart(text)) {}
 
     bool Next(Line& line) {
         if (position_ >= text_.size())
             return false;
         line.begin = position_;
-        const size_t newline = text_.find('\n', position_);
-        if (newline == std::string_view::npos) {
-            line.end = line.next = text_.size();
+        // Two memchr scans are much faster than one scan for either byte; the next LF is
+        // remembered, so that a file of CR-only lines is not scanned again for each line.
+        if (!lineFeedKnown_ || nextLineFeed_ < position_) {
+            nextLineFeed_ = Find('\n', position_, text_.size());
+            lineFeedKnown_ = true;
+        }
+        const size_t carriageReturn = Find('\r', position_, nextLineFeed_);
+        if (carriageReturn < nextLineFeed_) {
+            const bool crLf = carriageReturn + 1 == nextLineFeed_ && nextLineFeed_ < text_.size();
+            line.end = carriageReturn;
+            line.next = carriageReturn + (crLf ? 2 : 1);
+        } else if (nextLineFeed_ < text_.size()) {
+            line.end = nextLineFeed_;
+            line.next = nextLineFeed_ + 1;
         } else {
-            line.end = newline > position_ && text_[newline - 1] == '\r' ? newline - 1 : newline;
-            line.next = newline + 1;
+            line.end = line.next = text_.size();
         }
         position_ = line.next;
         return true;
     }
 
   private:
+    // Where `byte` first is in [from, to); `to` when it is not there.
+    size_t Find(char byte, size_t from, size_t to) const {
+        const void* found = std::memchr(text_.data() + from, byte, to - from);
+        return found != nullptr
+                   ? static_cast<size_t>(static_cast<const char*>(found) - text_.data())
+                   : to;
+    }
+
     std::string_view text_;
-    size_t position_ = 0;
+    size_t position_;
+    size_t nextLineFeed_ = 0;
+    bool lineFeedKnown_ = false;
 };
 
 enum class Kind { Blank, Comment, Section, Entry, Other };
@@ -93,11 +124,15 @@ std::string_view Content(std::string_view text, const Line& line) {
 
 // The line ending of the text's first line; LF for a text without one.
 std::string_view LineEndingOf(std::string_view text) {
-    const size_t newline = text.find('\n');
-    if (newline != std::string_view::npos && newline > 0 && text[newline - 1] == '\r') {
-        return "\r\n";
-    }
-    return "\n";
+    const size_t lineBreak = text.find_first_of("\r\n");
+    if (lineBreak == std::string_view::npos || text[lineBreak] == '\n')
+        return "\n";
+    return text.substr(lineBreak + 1, 1) == "\n" ? "\r\n" : "\r";
+}
+
+// Whether the text, after its byte-order mark, ends with a line ending (or is empty).
+bool EndsLine(std::string_view text) {
+    return text.size() == TextStart(text) || text.back() == '\n' || text.back() == '\r';
 }
 
 std::string Entry(std::string_view key, std::string_view value) {
@@ -126,9 +161,10 @@ std::string InsertAfter(std::string_view text, const Line& after, std::string_vi
 std::string AppendSection(std::string_view text, std::string_view section, std::string_view entry,
                           std::string_view lineEnding, bool lastLineBlank) {
     std::string result(text);
-    if (!result.empty() && result.back() != '\n')
+    const bool empty = text.size() == TextStart(text);
+    if (!EndsLine(text))
         result += lineEnding;
-    if (!result.empty() && !lastLineBlank)
+    if (!empty && !lastLineBlank)
         result += lineEnding;
     result += '[';
     result += section;
@@ -152,7 +188,7 @@ std::optional<std::string_view> FindValue(std::string_view text, std::string_vie
             // Only the first section of that name counts.
             if (inSection)
                 return std::nullopt;
-            inSection = EqualIgnoringAsciiCase(parsed.name, section);
+            inSection = EqualIgnoringAsciiCase(parsed.name, TrimBlanks(section));
         } else if (inSection && parsed.kind == Kind::Entry &&
                    EqualIgnoringAsciiCase(parsed.name, key)) {
             return quotes == Quotes::Removed ? Unquote(parsed.value) : parsed.value;
@@ -176,7 +212,7 @@ std::string WithEntry(std::string_view text, std::string_view section, std::stri
         if (parsed.kind == Kind::Section) {
             if (inSection)
                 break;
-            inSection = EqualIgnoringAsciiCase(parsed.name, section);
+            inSection = EqualIgnoringAsciiCase(parsed.name, TrimBlanks(section));
             if (inSection) {
                 sectionFound = true;
                 insertAfter = line;

@@ -13,7 +13,8 @@ namespace kestsss::platform::profile_text {
 enum class Quotes { Removed, Kept };
 
 // The value of the first `key` in the first `section`, blanks around it removed, and its
-// quotes as asked; nothing when the section or the key is not there.
+// quotes as asked; nothing when the section or the key is not there. Section names match
+// with their surrounding blanks removed, in the text and in `section`.
 std::optional<std::string_view> FindValue(std::string_view text, std::string_view section,
                                           std::string_view key, Quotes quotes = Quotes::Removed);
 

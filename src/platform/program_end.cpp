@@ -1,15 +1,20 @@
 #include "platform/program_end.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QSocketNotifier>
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <string>
+#include <thread>
 #include <utility>
 
 #include "platform/audio_output.h"
+#include "platform/screen_saver_activation.h"
 #include "platform/x11_display.h"
 
 // Xlib last: its macros (Bool, Status, None) break the Qt headers.
@@ -18,16 +23,60 @@
 namespace kestsss::platform {
 namespace {
 
+// How long the user-interface thread has to end the run itself after a signal, so that the
+// whole end stays well within 200 ms.
+constexpr int UserInterfaceGraceMilliseconds = 120;
+
+std::atomic<bool> ending{false};
 int signalPipe[2] = {-1, -1};
 
 void WriteSignalByte(int) {
+    const int savedErrno = errno;
     const char byte = 1;
     [[maybe_unused]] ssize_t written = write(signalPipe[1], &byte, 1);
+    errno = savedErrno;
+}
+
+void WaitForSignal() {
+    char byte = 0;
+    while (read(signalPipe[0], &byte, 1) != 1) {
+    }
+}
+
+// Waits `milliseconds` for the process to end by the user-interface thread's hand.
+void GiveUserInterfaceTime(int milliseconds) {
+    pollfd none{-1, 0, 0};
+    poll(&none, 0, milliseconds);
+}
+
+// The end without the user-interface thread: only what must not outlive the process.
+[[noreturn]] void EndWithoutUserInterface(const std::string& displayName) {
+    if (Display* own = XOpenDisplay(displayName.empty() ? nullptr : displayName.c_str())) {
+        RestoreScreenSaverActivation(own);
+        XCloseDisplay(own);
+    }
+    std::fflush(nullptr);
+    _exit(0);
+}
+
+void AnswerSignals(std::function<void()> handler, std::string displayName) {
+    WaitForSignal();
+    ending = true;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(handler),
+                              Qt::QueuedConnection);
+    GiveUserInterfaceTime(UserInterfaceGraceMilliseconds);
+    EndWithoutUserInterface(displayName);
+}
+
+std::string CurrentDisplayName() {
+    Display* display = XDisplay();
+    return display != nullptr ? DisplayString(display) : std::string();
 }
 
 }  // namespace
 
 void EndProgram() {
+    ending = true;
     CloseAudioOutput();
     if (Display* display = XDisplay()) {
         XSync(display, False);
@@ -36,16 +85,17 @@ void EndProgram() {
     _exit(0);
 }
 
+bool ProgramEnding() {
+    return ending;
+}
+
 void OnTerminationSignal(std::function<void()> handler) {
-    if (signalPipe[0] < 0 && socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) {
+    if (signalPipe[0] >= 0 || pipe2(signalPipe, O_CLOEXEC) != 0) {
         return;
     }
-    // The signal handler only writes a byte; the handler itself runs on the user-interface
-    // thread, where it may do everything a normal end of the run does.
-    auto* notifier =
-        new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
-    QObject::connect(notifier, &QSocketNotifier::activated,
-                     [handler = std::move(handler)] { handler(); });
+    // The signal handler only writes a byte, whichever thread the signal lands on; the
+    // signal thread does the rest.
+    std::thread(AnswerSignals, std::move(handler), CurrentDisplayName()).detach();
 
     struct sigaction action = {};
     action.sa_handler = WriteSignalByte;

@@ -10,7 +10,15 @@ namespace kestsss::platform {
 [[noreturn]] void EndProgram();
 
 // Calls `handler` on the user-interface thread when the process receives SIGTERM, SIGINT or
-// SIGHUP. Needs a running application object.
+// SIGHUP. Needs a running application object. The signal is taken by a thread of its own:
+// when the user-interface thread has not ended the program shortly after the signal (it is
+// busy in a long call), that thread switches the X server's screen saver back on through a
+// connection of its own and ends the process itself; the server releases the grabs with the
+// program's connection.
 void OnTerminationSignal(std::function<void()> handler);
+
+// Whether the program is ending: a termination signal came or EndProgram runs. Long waits
+// on the user-interface thread look at it and return early.
+bool ProgramEnding();
 
 }  // namespace kestsss::platform

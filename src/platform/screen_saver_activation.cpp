@@ -1,5 +1,7 @@
 #include "platform/screen_saver_activation.h"
 
+#include <atomic>
+
 #include "platform/x11_display.h"
 
 // Xlib last: its macros (Bool, Status, None) break the Qt headers.
@@ -11,7 +13,8 @@ namespace {
 // The X server's own default, used when the saver was off before the run.
 constexpr int DefaultTimeoutSeconds = 600;
 
-int rememberedTimeout = 0;
+// Also read by the signal thread when it ends the program.
+std::atomic<int> rememberedTimeout{0};
 
 struct ScreenSaverSettings {
     int timeout = 0;
@@ -38,17 +41,24 @@ int SystemParametersInfo(unsigned action, unsigned parameter, void*, unsigned) {
     if (action != SPI_SETSCREENSAVEACTIVE || display == nullptr) {
         return 0;
     }
-    const ScreenSaverSettings settings = Current(display);
     if (parameter == 0) {
+        const ScreenSaverSettings settings = Current(display);
         if (settings.timeout != 0) {
             rememberedTimeout = settings.timeout;
         }
         SetTimeout(display, settings, 0);
-    } else if (settings.timeout == 0) {
-        SetTimeout(display, settings,
-                   rememberedTimeout != 0 ? rememberedTimeout : DefaultTimeoutSeconds);
+    } else {
+        RestoreScreenSaverActivation(display);
     }
     return 1;
+}
+
+void RestoreScreenSaverActivation(Display* display) {
+    const ScreenSaverSettings settings = Current(display);
+    if (settings.timeout == 0) {
+        const int remembered = rememberedTimeout;
+        SetTimeout(display, settings, remembered != 0 ? remembered : DefaultTimeoutSeconds);
+    }
 }
 
 }  // namespace kestsss::platform

@@ -13,6 +13,7 @@
 
 #include "platform/audio_output.h"
 #include "platform/file_lookup.h"
+#include "platform/program_end.h"
 #include "platform/windows_directory.h"
 
 namespace kestsss::platform {
@@ -127,7 +128,9 @@ Mix_Chunk* CachedWave(const std::string& path) {
             Mix_FreeChunk(cached.chunk);
         cache.erase(entry);
     }
-    Mix_Chunk* chunk = LoadWave(path);
+    Mix_Chunk* chunk = static_cast<unsigned long long>(version->size) > LargestAudioFileBytes
+                           ? nullptr
+                           : LoadWave(path);
     cache.emplace(path, CachedSound{*version, output, chunk});
     return chunk;
 }
@@ -156,7 +159,7 @@ bool PlayToEnd(Mix_Chunk& chunk) {
         return false;
     const Uint32 deadline = SDL_GetTicks() + LengthInMilliseconds(chunk) + StallMarginMilliseconds;
     while (Mix_Playing(channel) != 0) {
-        if (SDL_TICKS_PASSED(SDL_GetTicks(), deadline)) {
+        if (SDL_TICKS_PASSED(SDL_GetTicks(), deadline) || ProgramEnding()) {
             Mix_HaltChannel(channel);
             break;
         }

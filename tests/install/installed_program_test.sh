@@ -12,6 +12,8 @@ DESTDIR=$destdir cmake --install "$build" --prefix /usr >"$scratch/install.log"
 program=$destdir/usr/bin/kestsss
 [ -x "$program" ] || fail "no program in bin/"
 [ "$(ls "$destdir/usr/bin")" = kestsss ] || fail "bin/ holds more than the program: $(ls "$destdir/usr/bin")"
+# Metafiles are drawn by a helper program of its own, which the installed program finds here.
+[ -x "$destdir/usr/libexec/kestsss/kestsss-metafile" ] || fail "no metafile helper in libexec/"
 
 for entry in applications/kestsss.desktop applications/screensavers/kestsss.desktop; do
     desktop-file-validate "$destdir/usr/share/$entry" || fail "$entry does not validate"

@@ -4,6 +4,7 @@
 #include "platform/music_control.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -159,6 +160,23 @@ TEST(MusicControl, WhatCannotBeOpenedLeavesTheControlClosedAndSilent) {
         std::filesystem::create_directory(run.Windows().File("folder.wav"));
         std::vector<Unopenable> media = UnopenableMedia();
         media.push_back({"Directory", "WaveAudio", "folder.wav", std::nullopt});
+        // Files the program must not read, or not even open the usual way: sparse files of
+        // 2 GB behind a good header, and FIFOs (opening one would block for ever).
+        for (const auto& [name, header] :
+             {std::pair{"huge.wav", test::ToneWaveBytes(Tone{})},
+              std::pair{"huge.mid", test::MidiFileBytes({60, 62, 64}, 0.25)}}) {
+            run.Windows().Write(name, header);
+            std::filesystem::resize_file(run.Windows().File(name), 2ULL << 30);
+        }
+        media.push_back({"HugeWave", "WaveAudio", "huge.wav", std::nullopt});
+        media.push_back({"HugeMidi", "Sequencer", "huge.mid", std::nullopt});
+        ASSERT_EQ(mkfifo(run.Windows().File("fifo.bin").c_str(), 0600), 0);
+        ASSERT_EQ(mkfifo(run.Windows().File("sheet.bin").c_str(), 0600), 0);
+        media.push_back({"FifoAsDiscImage", "CDAudio", "fifo.bin", std::nullopt});
+        media.push_back({"CueSheetOfAFifo", "CDAudio", "sheet.cue",
+                         "FILE \"sheet.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"});
+        media.push_back({"CueSheetNamingAFifo", "CDAudio", "named.cue",
+                         "FILE \"fifo.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"});
 
         for (const Unopenable& medium : media) {
             if (medium.contents)

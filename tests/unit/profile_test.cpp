@@ -9,13 +9,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/temp_windows_dir.h"
@@ -108,14 +112,30 @@ TEST_F(ProfileTest, FindsValuesLikeTheDesktop) {
         {"Screen Saver.Kest's", "Later", ""},
         {"No Such Section", "Speed", ""},
     };
-    for (const char* lineEnding : {"\n", "\r\n"}) {
-        windowsDir_.Write("control.ini", WithLineEnding(LookupFile, lineEnding));
-        for (const auto& c : cases) {
-            SCOPED_TRACE(testing::Message() << "[" << c.section << "] " << c.key
-                                            << (lineEnding[0] == '\r' ? " CRLF" : " LF"));
-            EXPECT_EQ(Read(c.section, c.key), c.expected);
+    // A lone CR ends a line as LF and CR LF do; a byte-order mark is no part of the text.
+    for (const char* lineEnding : {"\n", "\r\n", "\r"}) {
+        for (const char* start : {"", "\xEF\xBB\xBF"}) {
+            windowsDir_.Write("control.ini", start + WithLineEnding(LookupFile, lineEnding));
+            for (const auto& c : cases) {
+                SCOPED_TRACE(testing::Message()
+                             << "[" << c.section << "] " << c.key << " ending "
+                             << testing::PrintToString(lineEnding) << (*start ? " BOM" : ""));
+                EXPECT_EQ(Read(c.section, c.key), c.expected);
+            }
         }
     }
+}
+
+TEST_F(ProfileTest, SectionNamesMatchWithoutTheirSurroundingBlanks) {
+    windowsDir_.Write("control.ini", "[ Other ]\nSpeed=9\n[\tTabbed\t]\nK=t\n");
+    EXPECT_EQ(Read("Other", "Speed"), "9");
+    EXPECT_EQ(Read("  Other\t", "Speed"), "9");
+    EXPECT_EQ(Read(" tabbed ", "K"), "t");
+}
+
+TEST_F(ProfileTest, ALastLineEndingInALoneCrKeepsNoCrInItsValue) {
+    windowsDir_.Write("control.ini", "[Screen Saver.Kest's]\nMethod=Bounce\r");
+    EXPECT_EQ(Read("Screen Saver.Kest's", "Method"), "Bounce");
 }
 
 TEST_F(ProfileTest, MissingFileGivesTheDefault) {
@@ -215,6 +235,18 @@ TEST_F(ProfileTest, WritesChangeOneEntryAndKeepEverythingElse) {
          "[S]\nA=22"},
         {"writes to the first of duplicate sections", "[S]\nA=1\n[s]\nB=2\n", "S", "B", "3",
          "[S]\nA=1\nB=3\n[s]\nB=2\n"},
+        {"finds the first section after a byte-order mark and keeps the mark",
+         "\xEF\xBB\xBF[S]\nA=1\n", "S", "A", "2", "\xEF\xBB\xBF[S]\nA=2\n"},
+        {"appends to a text of a byte-order mark alone", "\xEF\xBB\xBF", "S", "A", "1",
+         "\xEF\xBB\xBF[S]\nA=1\n"},
+        {"writes CR-only lines into a CR-only file", "[S]\rA=1\r", "S", "B", "2",
+         "[S]\rA=1\rB=2\r"},
+        {"replaces a value whose line ends in a lone CR", "[S]\rA=1\r", "S", "A", "3",
+         "[S]\rA=3\r"},
+        {"appends a section after a last line ending in a lone CR", "[S]\nA=1\r", "T", "B", "2",
+         "[S]\nA=1\r\n[T]\nB=2\n"},
+        {"finds a section named with blanks around it", "[ S ]\nA=1\n", " S\t", "A", "2",
+         "[ S ]\nA=2\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -270,6 +302,77 @@ TEST_F(ProfileTest, ARewriteKeepsPermissionsAndSymbolicLinks) {
     struct stat info {};
     ASSERT_EQ(::stat(windowsDir_.File("real.ini").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+TEST_F(ProfileTest, AWriteThroughADanglingLinkCreatesItsTarget) {
+    fs::create_directory(windowsDir_.File("real"));
+    fs::create_symlink("real/settings.ini", windowsDir_.File("control.ini"));
+    ASSERT_NE(WritePrivateProfileString("S", "K", "1", "control.ini"), 0);
+    EXPECT_TRUE(fs::is_symlink(windowsDir_.File("control.ini")));
+    EXPECT_EQ(windowsDir_.Read("real/settings.ini"), "[S]\nK=1\n");
+    EXPECT_EQ(Read("S", "K"), "1");
+}
+
+TEST_F(ProfileTest, ALinkLoopFailsTheWrite) {
+    fs::create_symlink("b.ini", windowsDir_.File("control.ini"));
+    fs::create_symlink("control.ini", windowsDir_.File("b.ini"));
+    EXPECT_EQ(WritePrivateProfileString("S", "K", "1", "control.ini"), 0);
+    EXPECT_TRUE(fs::is_symlink(windowsDir_.File("control.ini")));
+}
+
+// A file beyond 1 MB (2 GB here, sparse) is neither read nor rewritten, and costs no memory.
+TEST_F(ProfileTest, AFileOverOneMegabyteIsNotReadAndNotRewritten) {
+    windowsDir_.Write("control.ini", "[S]\nK=1\n");
+    fs::resize_file(windowsDir_.File("control.ini"), 2ULL << 30);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Read("S", "K"), "");
+    EXPECT_EQ(Read("S", "K"), "");
+    EXPECT_EQ(WritePrivateProfileString("S", "K", "2", "control.ini"), 0);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(fs::file_size(windowsDir_.File("control.ini")), 2ULL << 30);
+    EXPECT_EQ(Entries(windowsDir_.Path()), std::set<std::string>{"control.ini"});
+    // One line for the reads, however many, and one for the refused write.
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 2) << said;
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    EXPECT_LT(usage.ru_maxrss, 512 * 1024) << "kilobytes";
+}
+
+TEST_F(ProfileTest, AWriteThatWouldPassOneMegabyteIsRefused) {
+    windowsDir_.Write("control.ini", "[S]\nBig=" + std::string(1024 * 1024 - 20, 'x') + "\n");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(WritePrivateProfileString("S", "More", std::string(100, 'y'), "control.ini"), 0);
+    EXPECT_NE(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(fs::file_size(windowsDir_.File("control.ini")), 1024 * 1024 - 11);
+}
+
+// Writers killed at any moment: the file is always whole, with its mode, and what is left
+// beside it is at most the one temporary name, with the final mode, which the next write
+// takes away.
+TEST_F(ProfileTest, WritersKilledAtAnyMomentLeaveOneTemporaryNameAtMost) {
+    windowsDir_.Write("control.ini", "[S]\nPassword=secret\n");
+    ::chmod(windowsDir_.File("control.ini").c_str(), 0600);
+    std::mt19937 random(12);
+    for (int kill = 0; kill < 150; ++kill) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (int i = 0;; ++i)
+                WritePrivateProfileString("S", "Value", std::to_string(i), "control.ini");
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        for (const std::string& name : Entries(windowsDir_.Path())) {
+            ASSERT_TRUE(name == "control.ini" || name == "control.ini.kestsss-write") << name;
+            struct stat info {};
+            ASSERT_EQ(::stat(windowsDir_.File(name).c_str(), &info), 0);
+            EXPECT_EQ(info.st_mode & 0777, 0600u) << name;
+        }
+        ASSERT_EQ(Read("S", "Password"), "secret");
+    }
+    ASSERT_NE(WritePrivateProfileString("S", "Value", "last", "control.ini"), 0);
+    EXPECT_EQ(Entries(windowsDir_.Path()), std::set<std::string>{"control.ini"});
 }
 
 TEST_F(ProfileTest, RefusedWritesLeaveTheFileAlone) {

@@ -155,6 +155,18 @@ TEST(Sound, AnUnplayableFileWithNoDefaultGivesSilenceAtOnce) {
     });
 }
 
+TEST(Sound, AWaveFileOver64MegabytesIsUnplayableAndNotRead) {
+    EXPECT_IN_FRESH_PROCESS([] {
+        DiskSetup setup;
+        // A good header, then 2 GB of a sparse file: reading it whole would take gigabytes.
+        setup.windows.Write("huge.wav", test::ToneWaveBytes(Tone{}));
+        std::filesystem::resize_file(setup.windows.File("huge.wav"), 2ULL << 30);
+        const Playing played = TimedPlay("huge.wav", SND_NODEFAULT);
+        EXPECT_EQ(played.result, 0);
+        EXPECT_LT(played.seconds, 0.1);
+    });
+}
+
 TEST(Sound, AnUnplayableFileOtherwiseGivesTheDefaultSound) {
     EXPECT_IN_FRESH_PROCESS([] {
         DiskSetup setup;

@@ -1,0 +1,82 @@
+// A signal ends the run within a second whatever the program is busy with, and the X
+// server's screen saver is on again afterwards.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <cstdlib>
+
+#include "e2e/harness.h"
+#include "support/hostile_pictures.h"
+#include "support/tone_wave.h"
+
+namespace kestsss::e2e {
+namespace {
+
+constexpr int DesktopTimeout = 420;
+constexpr auto SignalAnswer = 1s;
+
+// Sends SIGTERM and checks the end: in time, with the desktop's screen saver back and the
+// keyboard and pointer free.
+void ExpectPromptEnd(SaverRun& run) {
+    const auto sent = std::chrono::steady_clock::now();
+    const auto status = run.EndBy(SIGTERM, SignalAnswer);
+    ASSERT_TRUE(status) << "still running " << SignalAnswer.count() << " s after SIGTERM";
+    EXPECT_LT(std::chrono::steady_clock::now() - sent, SignalAnswer);
+    EXPECT_TRUE(status->exited && status->code == 0) << Describe(*status);
+    EXPECT_EQ(run.X().ScreenSaverTimeout(), DesktopTimeout);
+    EXPECT_FALSE(run.X().KeyboardGrabbedElsewhere());
+    EXPECT_FALSE(run.X().PointerGrabbedElsewhere());
+}
+
+// The run has switched the desktop's screen saver off: it is well under way.
+void WaitUntilSaverSwitchedOff(SaverRun& run) {
+    ASSERT_TRUE(WaitUntil([&] { return run.X().ScreenSaverTimeout() == 0; }, StartTimeout));
+}
+
+TEST(SignalDuringLongCall, EndsTheRunWhileALongEdgeSoundPlays) {
+    SaverRun run;
+    run.X().SetScreenSaverTimeout(DesktopTimeout);
+    const std::filesystem::path tone = run.Scratch().File("long.wav");
+    test::WriteToneWave(tone, {.hertz = 500, .seconds = 30, .amplitude = 0.5});
+    run.Write(
+        {{"Speed", "50"}, {"Method", "Bounce"}, {"Sound", tone.string()}, {"Keep Log", "True"}});
+    run.Start();
+    ASSERT_TRUE(run.WaitUntilShown());
+    // The edge sound blocks its caller until it has played; a second of it has.
+    ASSERT_TRUE(WaitUntil([&] { return run.Audio().NonSilentSeconds() > 1.0; }, 10s));
+    ExpectPromptEnd(run);
+    // The sound's wait gave way: the run ended the normal way, with its log line.
+    EXPECT_NE(ReadWholeFile(run.DefaultLogFile()).value_or("").find("Exit Kest's Screen Saver"),
+              std::string::npos);
+}
+
+TEST(SignalDuringLongCall, EndsTheRunWhenTheCdDeviceIsAFifo) {
+    SaverRun run;
+    run.X().SetScreenSaverTimeout(DesktopTimeout);
+    const std::filesystem::path fifo = run.Scratch().File("cd-fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // The variable goes to the program through the inherited environment.
+    setenv("KESTSSS_CD_DEVICE", fifo.c_str(), 1);
+    run.Write({{"Background Music", "CD Audio"}});
+    run.Start();
+    unsetenv("KESTSSS_CD_DEVICE");
+    WaitUntilSaverSwitchedOff(run);
+    std::this_thread::sleep_for(500ms);
+    ExpectPromptEnd(run);
+}
+
+TEST(SignalDuringLongCall, EndsTheRunWhoseMetafileHangsItsDecoder) {
+    SaverRun run;
+    run.X().SetScreenSaverTimeout(DesktopTimeout);
+    const std::filesystem::path picture = run.Scratch().File("hang.wmf");
+    test::WriteBytes(picture, test::HangingMetafile());
+    run.Write({{"Picture", picture.string()}, {"Picture2", picture.string()}});
+    run.Start();
+    WaitUntilSaverSwitchedOff(run);
+    std::this_thread::sleep_for(500ms);
+    ExpectPromptEnd(run);
+}
+
+}  // namespace
+}  // namespace kestsss::e2e

@@ -1,0 +1,77 @@
+// A termination signal ends the program whatever its user-interface thread is doing: the
+// handler runs there when that thread is free, and the signal thread ends the process
+// itself when it is not. Each case is a child process, ended by a real signal.
+#include "platform/program_end.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+namespace kestsss::platform {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// What the handler's exit code is: only the handler on the user-interface thread gives it.
+constexpr int HandlerExitCode = 7;
+
+enum class UserInterface { Free, Busy };
+
+struct Ending {
+    int exitCode = -1;
+    Clock::duration afterSignal{};
+};
+
+// Starts a child whose user-interface thread, once the handler is set, either runs its
+// event loop or sleeps for ten seconds; sends it SIGTERM and waits for its end.
+Ending EndChildBySignal(UserInterface userInterface) {
+    int ready[2];
+    EXPECT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        int argc = 1;
+        char name[] = "program_end_test";
+        char* argv[] = {name, nullptr};
+        QCoreApplication application(argc, argv);
+        OnTerminationSignal([] { _exit(HandlerExitCode); });
+        [[maybe_unused]] const ssize_t written = write(ready[1], "r", 1);
+        if (userInterface == UserInterface::Busy)
+            std::this_thread::sleep_for(10s);
+        else
+            QCoreApplication::exec();
+        _exit(1);
+    }
+    char byte = 0;
+    EXPECT_EQ(read(ready[0], &byte, 1), 1);
+    close(ready[0]);
+    close(ready[1]);
+    const auto sent = Clock::now();
+    kill(child, SIGTERM);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Clock::now() - sent};
+}
+
+TEST(TerminationSignal, RunsTheHandlerOnAFreeUserInterfaceThread) {
+    const Ending ending = EndChildBySignal(UserInterface::Free);
+    EXPECT_EQ(ending.exitCode, HandlerExitCode);
+    EXPECT_LT(ending.afterSignal, 200ms);
+}
+
+TEST(TerminationSignal, EndsTheProgramWithinItsBoundWhenTheUserInterfaceThreadIsBusy) {
+    const Ending ending = EndChildBySignal(UserInterface::Busy);
+    EXPECT_EQ(ending.exitCode, 0);
+    // The bound is 200 ms; a loaded test machine gets some slack.
+    EXPECT_LT(ending.afterSignal, 300ms)
+        << std::chrono::duration_cast<std::chrono::milliseconds>(ending.afterSignal).count();
+    EXPECT_GT(ending.afterSignal, 100ms) << "the user-interface thread had no time of its own";
+}
+
+}  // namespace
+}  // namespace kestsss::platform
