@@ -165,6 +165,11 @@ class DirectoryLock {
     bool locked_ = false;
 };
 
+constexpr mode_t OwnerOnlyFileMode = 0600;
+
+// Whether a write tightens the file to its owner alone, or keeps the mode it has.
+enum class Secrecy { AsTheFileIs, OwnerOnly };
+
 struct ExistingFile {
     bool exists = false;
     std::string content;
@@ -203,8 +208,16 @@ std::optional<QString> QtFileName(const std::string& path) {
 // that readers see either the old or the new file and a failure leaves the old one as it was.
 // `path` is the link's target already: QSaveFile would follow a symbolic link as well, but
 // the lock must be taken in the target's directory before.
+// The mode a rewritten file gets: a new file is its owner's alone, since control.ini holds
+// the stored password; an existing one keeps its mode, unless a secret is written to it.
+mode_t ModeAfterWrite(const ExistingFile& existing, Secrecy secrecy) {
+    if (secrecy == Secrecy::OwnerOnly || !existing.exists)
+        return OwnerOnlyFileMode;
+    return existing.info.st_mode & 07777;
+}
+
 bool ReplaceFile(const std::string& path, std::string_view content, const ExistingFile& existing,
-                 int directoryFd) {
+                 Secrecy secrecy, int directoryFd) {
     const std::optional<QString> name = QtFileName(path);
     if (!name)
         return false;
@@ -216,12 +229,13 @@ bool ReplaceFile(const std::string& path, std::string_view content, const Existi
     // flushing first makes a full disk fail here.
     bool written = file.write(content.data(), size) == size && file.flush();
     if (written && existing.exists) {
-        // Ownership can only be kept by a privileged writer; the mode always is, with the bits
-        // that Qt's permissions leave out.
+        // Ownership can only be kept by a privileged writer.
         [[maybe_unused]] const int ignored =
             ::fchown(file.handle(), existing.info.st_uid, existing.info.st_gid);
-        written = ::fchmod(file.handle(), existing.info.st_mode & 07777) == 0;
     }
+    // Set on the temporary file before it takes the name: no moment shows the content under
+    // a wider mode. fchmod also sets the bits that Qt's permissions leave out.
+    written = written && ::fchmod(file.handle(), ModeAfterWrite(existing, secrecy)) == 0;
     // QSaveFile syncs without looking at the result: a file the disk did not take in full
     // must not replace the old one.
     written = written && ::fsync(file.handle()) == 0;
@@ -271,8 +285,10 @@ int GetPrivateProfileStringAsStored(std::string_view section, std::string_view k
                             profile_text::Quotes::Kept);
 }
 
-int WritePrivateProfileString(std::string_view section, std::string_view key,
-                              std::string_view value, std::string_view file) {
+namespace {
+
+int WriteProfileEntry(std::string_view section, std::string_view key, std::string_view value,
+                      std::string_view file, Secrecy secrecy) {
     if (file.empty() || !profile_text::IsWritableEntry(section, key, value))
         return 0;
     if (!HasDirectory(file) && !EnsureWindowsDirectory())
@@ -286,9 +302,24 @@ int WritePrivateProfileString(std::string_view section, std::string_view key,
     if (!existing)
         return 0;
     const std::string updated = profile_text::WithEntry(existing->content, section, key, value);
-    if (existing->exists && updated == existing->content)
+    if (existing->exists && updated == existing->content) {
+        if (secrecy == Secrecy::OwnerOnly && (existing->info.st_mode & 07777) != OwnerOnlyFileMode)
+            return ::chmod(path.c_str(), OwnerOnlyFileMode) == 0 ? 1 : 0;
         return 1;
-    return ReplaceFile(path, updated, *existing, lock.Fd()) ? 1 : 0;
+    }
+    return ReplaceFile(path, updated, *existing, secrecy, lock.Fd()) ? 1 : 0;
+}
+
+}  // namespace
+
+int WritePrivateProfileString(std::string_view section, std::string_view key,
+                              std::string_view value, std::string_view file) {
+    return WriteProfileEntry(section, key, value, file, Secrecy::AsTheFileIs);
+}
+
+int WritePrivateProfileSecret(std::string_view section, std::string_view key,
+                              std::string_view value, std::string_view file) {
+    return WriteProfileEntry(section, key, value, file, Secrecy::OwnerOnly);
 }
 
 }  // namespace kestsss::platform
