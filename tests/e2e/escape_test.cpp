@@ -157,7 +157,6 @@ class Attack {
         EXPECT_TRUE(status->exited && status->code == 0) << Describe(*status);
     }
 
-  private:
     // Pixels that are neither the saver's background, nor the face, nor the prompt.
     int Exposed(const Screenshot& shot) {
         const std::optional<TopLevelWindow> prompt = ShownPrompt(X());
@@ -275,7 +274,32 @@ void RemoveAbove(Attack& attack) {
 
 void OverrideRedirectOnTop(Attack& attack) {
     DesktopClient overlay(attack.X(), DesktopClient::Role::Overlay);
-    ASSERT_TRUE(overlay.WaitUntilReady()) << "the overlay did not map";
+    // From the moment the window is mapped to the moment nothing of it shows: the saver
+    // raises itself again within 100 ms.
+    std::optional<std::chrono::steady_clock::time_point> mapped;
+    std::optional<std::chrono::milliseconds> shown;
+    WaitUntil(
+        [&] {
+            if (!mapped) {
+                const auto window = attack.X().FindWindow(OverlayWindowName);
+                if (window && window->viewable) {
+                    mapped = std::chrono::steady_clock::now();
+                }
+                return false;
+            }
+            if (attack.Exposed(attack.X().Capture()) > 0) {
+                return false;
+            }
+            shown = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now() - *mapped);
+            return true;
+        },
+        5s, 1ms);
+    ASSERT_TRUE(mapped) << "the overlay did not map";
+    ASSERT_TRUE(shown) << "the overlay stays on top";
+    std::cout << "an override-redirect window on top showed for at most " << shown->count()
+              << " ms\n";
+    EXPECT_LT(*shown, 100ms);
     attack.Check("an override-redirect window mapped on top");
     attack.OpenPrompt();
     DesktopClient second(attack.X(), DesktopClient::Role::Overlay);
@@ -295,6 +319,17 @@ void CloseRequests(Attack& attack) {
 void MonitorAdded(Attack& attack) {
     ASSERT_TRUE(attack.X().SetMonitors({{0, 0, 640, 480}, {640, 0, 640, 480}}));
     attack.Check("a monitor added");
+}
+
+// A run that starts while no output is on covers the screen all the same, and still does
+// once the output comes on.
+void NoOutputAtTheStart(Attack& attack) {
+    RunOnDisplay(attack.X(), {"xrandr", "--output", "screen", "--off"});
+    ASSERT_NO_FATAL_FAILURE(attack.StartSaver());
+    attack.Check("a run started with no output on");
+    ASSERT_TRUE(RunOnDisplay(attack.X(), {"xrandr", "--output", "screen", "--auto"}));
+    std::this_thread::sleep_for(500ms);
+    attack.Check("the output switched on during the run");
 }
 
 // Keys typed the moment the saver's window shows reach nothing but the saver.
@@ -341,6 +376,7 @@ const EscapeCase EscapeCases[] = {
     {"OverrideRedirectOnTop", OverrideRedirectOnTop},
     {"CloseRequests", CloseRequests},
     {"MonitorAdded", MonitorAdded, false, {1280, 480}},
+    {"NoOutputAtTheStart", NoOutputAtTheStart, true},
     {"KeysAsTheRunStarts", KeysAsTheRunStarts, true},
     {"WrongPasswords", WrongPasswords},
 };
@@ -373,6 +409,69 @@ INSTANTIATE_TEST_SUITE_P(
         return Name(std::get<0>(testCase.param)) + "_" +
                EscapeCases[std::get<1>(testCase.param)].name;
     });
+
+// Another client holds the keyboard and the pointer as the run starts (a virtual machine's
+// viewer does): a protected run cannot lock the screen and ends, saying why, with the desktop
+// given back as at any end of a run; an unprotected one goes on and says so once.
+class HeldKeyboard : public ::testing::TestWithParam<std::tuple<WindowManagerKind, bool>> {};
+
+TEST_P(HeldKeyboard, AProtectedRunEndsAndAnUnprotectedOneGoesOn) {
+    const auto [kind, protectedRun] = GetParam();
+    Attack attack(kind);
+    if (!protectedRun) {
+        attack.Run().Write({{"Speed", "5"}, {"Mute", "True"}, {"Keep Log", "True"}});
+    }
+    ASSERT_NO_FATAL_FAILURE(attack.PrepareDesktop());
+    constexpr int DesktopTimeout = 300;
+    attack.X().SetScreenSaverTimeout(DesktopTimeout);
+    auto holder = std::make_unique<DesktopClient>(attack.X(), DesktopClient::Role::Hold);
+    ASSERT_TRUE(holder->WaitUntilReady()) << "the keyboard is not held";
+    const auto started = std::chrono::steady_clock::now();
+    attack.Run().Start();
+    const std::string log = (attack.Run().DefaultLogFile()).string();
+
+    if (protectedRun) {
+        const auto status = attack.Run().Saver().WaitForExit(8s);
+        ASSERT_TRUE(status) << "a protected run goes on without the keyboard";
+        EXPECT_GE(std::chrono::steady_clock::now() - started, 4500ms);
+        EXPECT_TRUE(status->exited) << Describe(*status);
+        EXPECT_NE(attack.Run().Saver().ErrorOutput().find(
+                      "another program holds the keyboard or the mouse, so the screen cannot be "
+                      "locked; the password-protected run ends"),
+                  std::string::npos)
+            << attack.Run().Saver().ErrorOutput();
+        const std::string entries = ReadWholeFile(log).value_or("");
+        EXPECT_NE(entries.find("Kest's Screen Saver - Keyboard and mouse held by another program"),
+                  std::string::npos)
+            << entries;
+        EXPECT_NE(entries.find("Exit Kest's Screen Saver"), std::string::npos) << entries;
+        EXPECT_EQ(attack.X().ScreenSaverTimeout(), DesktopTimeout);
+        EXPECT_FALSE(attack.X().PointerBlank());
+        return;
+    }
+    ASSERT_TRUE(attack.Run().WaitUntilShown());
+    std::this_thread::sleep_for(6s);
+    EXPECT_TRUE(attack.Run().Saver().Running());
+    const std::string said = attack.Run().Saver().ErrorOutput();
+    const std::string goesOn =
+        "another program holds the keyboard or the mouse; the run goes on without them";
+    EXPECT_NE(said.find(goesOn), std::string::npos) << said;
+    EXPECT_EQ(said.find(goesOn), said.rfind(goesOn)) << "said more than once: " << said;
+    // Once the other client lets go, the run takes the keyboard and the pointer.
+    holder.reset();
+    EXPECT_TRUE(WaitUntil([&] { return attack.X().KeyboardGrabbedElsewhere(); }, 2s));
+    ASSERT_TRUE(attack.Input().Key("a"));
+    EXPECT_TRUE(attack.Run().Saver().WaitForExit(EndTimeout)) << "a key did not end the run";
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, HeldKeyboard,
+                         ::testing::Combine(::testing::Values(WindowManagerKind::Absent,
+                                                              WindowManagerKind::Openbox),
+                                            ::testing::Values(false, true)),
+                         [](const auto& testCase) {
+                             return Name(std::get<0>(testCase.param)) +
+                                    (std::get<1>(testCase.param) ? "_Protected" : "_Unprotected");
+                         });
 
 // The recorder is a fair witness: on a desktop without the saver it receives keys and
 // clicks, and openbox's keys act on it.
