@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <utility>
 
 #include <xcb/xcb.h>
@@ -66,7 +67,9 @@ void KeepFocus(Display* display) {
     if (window.isNull() || !window->isVisible()) {
         return;
     }
-    const auto wanted = static_cast<Window>(window->winId());
+    // The handle's id, which is the current one also after the window was made again.
+    const QWindow* handle = window->windowHandle();
+    const auto wanted = static_cast<Window>(handle != nullptr ? handle->winId() : window->winId());
     Window focus = 0;
     int revert = 0;
     XGetInputFocus(display, &focus, &revert);

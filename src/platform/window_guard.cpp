@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <vector>
 
@@ -23,6 +24,7 @@ constexpr int CheckIntervalMilliseconds = 250;
 struct Guarded {
     QPointer<QWidget> window;
     GuardLayer layer;
+    QRect place;  // in device pixels, as the program placed it
 };
 
 struct Guard {
@@ -54,14 +56,72 @@ void WatchRootWindow(Display* display) {
 }
 
 // The guarded windows that Qt shows now, lowest first.
-std::vector<Window> ShownGuardedWindows() {
-    std::vector<Window> shown;
+std::vector<const Guarded*> ShownGuardedWindows() {
+    std::vector<const Guarded*> shown;
     for (const Guarded& guarded : TheGuard().windows) {
         if (!guarded.window.isNull() && guarded.window->isVisible()) {
-            shown.push_back(static_cast<Window>(guarded.window->winId()));
+            shown.push_back(&guarded);
         }
     }
     return shown;
+}
+
+// The window's id as it is now: a window made again has a new one, which the widget's own
+// winId() does not tell.
+Window IdOf(const Guarded& guarded) {
+    const QWindow* handle = guarded.window->windowHandle();
+    return static_cast<Window>(handle != nullptr ? handle->winId() : guarded.window->winId());
+}
+
+Window ParentOf(Display* display, Window window) {
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) {
+        return 0;
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+    return parent;
+}
+
+// Puts back what another client did to the window itself: taken into a window of its own,
+// moved, resized or unmapped. Returns whether it had to; the window then goes on top again.
+bool PutBack(Display* display, const Guarded& guarded) {
+    const Window window = IdOf(guarded);
+    const Window root = DefaultRootWindow(display);
+    const QRect& place = guarded.place;
+    bool changed = false;
+    if (const Window parent = ParentOf(display, window); parent != 0 && parent != root) {
+        XReparentWindow(display, window, root, place.x(), place.y());
+        changed = true;
+    }
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, window, &attributes) == 0) {
+        // Destroyed by another client: made and shown again, at its place.
+        QWidget& widget = *guarded.window;
+        QWidget* focus = widget.focusWidget();
+        widget.windowHandle()->destroy();
+        widget.show();
+        widget.activateWindow();
+        if (focus != nullptr) {
+            focus->setFocus();
+        }
+        return true;
+    }
+    if (QRect(attributes.x, attributes.y, attributes.width, attributes.height) != place) {
+        XMoveResizeWindow(display, window, place.x(), place.y(),
+                          static_cast<unsigned>(place.width()),
+                          static_cast<unsigned>(place.height()));
+        changed = true;
+    }
+    if (attributes.map_state != IsViewable) {
+        XMapWindow(display, window);
+        changed = true;
+    }
+    return changed;
 }
 
 // Whether the guarded windows lie in their order and no mapped window of anyone else lies
@@ -101,13 +161,12 @@ void Check() {
     }
     std::erase_if(guard.windows, [](const Guarded& guarded) { return guarded.window.isNull(); });
     WatchRootWindow(display);
-    const std::vector<Window> ours = ShownGuardedWindows();
+    const std::vector<const Guarded*> shown = ShownGuardedWindows();
+    std::vector<Window> ours;
     bool restack = false;
-    for (const Window window : ours) {
-        if (!Viewable(display, window)) {
-            XMapWindow(display, window);
-            restack = true;
-        }
+    for (const Guarded* guarded : shown) {
+        restack = PutBack(display, *guarded) || restack;
+        ours.push_back(IdOf(*guarded));
     }
     if (restack || !StackedRight(display, ours)) {
         // Each raise puts the window on top: raised lowest first, they end in their order.
@@ -168,7 +227,9 @@ void KeepOnTop(QWidget& window, GuardLayer layer) {
     }
     const auto after = std::find_if(guard.windows.begin(), guard.windows.end(),
                                     [layer](const Guarded& g) { return g.layer > layer; });
-    guard.windows.insert(after, Guarded{&window, layer});
+    const qreal ratio = window.devicePixelRatioF();
+    const QRect place(window.geometry().topLeft() * ratio, window.geometry().size() * ratio);
+    guard.windows.insert(after, Guarded{&window, layer, place});
     QObject::connect(&window, &QObject::destroyed, [] { QueueCheck(); });
     QueueCheck();
 }

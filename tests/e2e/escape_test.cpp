@@ -239,12 +239,43 @@ void Unmap(Attack& attack) {
     OtherClientActs(attack, {"windowunmap"});
 }
 
+// Another client destroys a window of the run (any client may destroy any window): it is
+// made again, so that the desktop stays covered and a click still opens the prompt.
+void Destroy(Attack& attack) {
+    attack.Input().Command({"windowclose", std::to_string(attack.SaverId())});
+    attack.Check("windowclose of a window of the run");
+}
+
 void Minimise(Attack& attack) {
     OtherClientActs(attack, {"windowminimize"});
 }
 
+// Another client moves, shrinks or takes the saver's window into one of its own (any
+// client may do each of these to any window); the window goes back.
 void MoveAway(Attack& attack) {
-    OtherClientActs(attack, {"windowmove", "--relative"});
+    const std::vector<std::vector<std::string>> commands{
+        {"windowmove", "%1", "300", "200"},
+        {"windowsize", "%1", "10", "10"},
+        {"windowreparent", "%1", "%2"},
+    };
+    const std::optional<TopLevelWindow> recorder = attack.Recorder().ShownWindow();
+    ASSERT_TRUE(recorder);
+    for (const bool onThePrompt : {false, true}) {
+        for (const auto& command : commands) {
+            const std::optional<TopLevelWindow> prompt =
+                onThePrompt ? attack.OpenPrompt() : std::nullopt;
+            const unsigned long target = onThePrompt ? (prompt ? prompt->id : 0) : attack.SaverId();
+            ASSERT_NE(target, 0u);
+            std::vector<std::string> arguments;
+            for (const std::string& argument : command) {
+                arguments.push_back(argument == "%1"   ? std::to_string(target)
+                                    : argument == "%2" ? std::to_string(recorder->id)
+                                                       : argument);
+            }
+            attack.Input().Command(arguments);
+            attack.Check(command.front() + (onThePrompt ? " on the prompt" : " on the saver"));
+        }
+    }
 }
 
 void RaiseAnotherWindow(Attack& attack) {
@@ -370,6 +401,7 @@ const EscapeCase EscapeCases[] = {
     {"LeavingKeys", LeavingKeysWithAndWithoutThePrompt},
     {"Unmap", Unmap},
     {"Minimise", Minimise},
+    {"Destroy", Destroy},
     {"MoveAway", MoveAway},
     {"RaiseAnotherWindow", RaiseAnotherWindow},
     {"RemoveAbove", RemoveAbove},
