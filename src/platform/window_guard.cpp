@@ -100,7 +100,9 @@ bool PutBack(Display* display, const Guarded& guarded) {
     }
     XWindowAttributes attributes{};
     if (XGetWindowAttributes(display, window, &attributes) == 0) {
-        // Destroyed by another client: made and shown again, at its place.
+        // Destroyed by another client: made and shown again, at its place. Qt counts the
+        // widget as hidden afterwards, so this is done once for each window: a second
+        // destruction of the same window is not repaired.
         QWidget& widget = *guarded.window;
         QWidget* focus = widget.focusWidget();
         widget.windowHandle()->destroy();
