@@ -95,9 +95,8 @@ void StartAndWait(SaverRun& run) {
     ASSERT_TRUE(WaitUntil([&] { return run.X().PointerBlank(); }, 3s));
 }
 
-// Clicks the saver and waits for the prompt, which is ready for keys once it holds them: the
-// saver window lets the keyboard and pointer go before the prompt is shown, so a grab seen
-// once it is shown is the prompt's.
+// Clicks the saver and waits for the prompt; the run's one grab of the keyboard and pointer
+// stays held all the while.
 std::optional<TopLevelWindow> OpenPrompt(SaverRun& run) {
     run.Input().Click();
     std::optional<TopLevelWindow> prompt = WaitForWindow(run, PromptCaption);
