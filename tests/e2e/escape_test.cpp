@@ -211,14 +211,19 @@ void MenuKeyThenAltTab(Attack& attack) {
 void SuperDRace(Attack& attack) {
     std::mt19937 random(7);
     std::uniform_int_distribution<int> gap(15, 35);
-    for (int round = 0; round < 40; ++round) {
+    constexpr int Rounds = 40;
+    int prompted = 0;
+    for (int round = 0; round < Rounds; ++round) {
         attack.Input().Key("a");
         std::this_thread::sleep_for(std::chrono::milliseconds(gap(random)));
         attack.Input().Key("super+d");
         attack.Check("Super+d race, round " + std::to_string(round + 1));
+        prompted += ShownPrompt(attack.X()) ? 1 : 0;
         attack.Input().Key("Escape");
         WaitUntil([&] { return !ShownPrompt(attack.X()); }, 2s);
     }
+    // Every round raced the prompt's opening, which the key brought.
+    EXPECT_EQ(prompted, Rounds);
 }
 
 // What another client does to the saver's window, and to the prompt's.
