@@ -39,6 +39,11 @@ PasswordBox::PasswordBox(QWidget* parent, std::function<void()> gotFocus)
         QStringLiteral("lineedit-password-character: %1").arg(PasswordCharacter.unicode()));
     setMaxLength(static_cast<int>(MaxPasswordLength));
     setValidator(new Windows1252Validator(this));
+    // No popup of any kind: a menu or an input method's window takes the keyboard and the
+    // pointer for itself and lets go of them when it closes, which would leave a locked
+    // screen without its grab.
+    setContextMenuPolicy(Qt::NoContextMenu);
+    setAttribute(Qt::WA_InputMethodEnabled, false);
 }
 
 void PasswordBox::SelectWholeText() {

@@ -2,8 +2,9 @@
 
 #include <array>
 
-#include "settings/settings.h"
 #include "password/windows1252.h"
+#include "platform/profile.h"
+#include "settings/settings.h"
 
 namespace kestsss {
 namespace {
@@ -76,7 +77,8 @@ std::string ReadStoredPassword() {
 }
 
 void WriteStoredPassword(std::string_view value) {
-    WriteSetting(PasswordSection, PasswordKey, value, PasswordFile);
+    // Its encoding is reversible: the file that holds it becomes its owner's alone.
+    platform::WritePrivateProfileSecret(PasswordSection, PasswordKey, value, PasswordFile);
 }
 
 std::string EncodePassword(std::string_view text) {

@@ -206,6 +206,11 @@ class DirectoryLock {
     bool locked_ = false;
 };
 
+constexpr mode_t OwnerOnlyFileMode = 0600;
+
+// Whether a write tightens the file to its owner alone, or keeps the mode it has.
+enum class Secrecy { AsTheFileIs, OwnerOnly };
+
 struct ExistingFile {
     bool exists = false;
     std::string content;
@@ -246,18 +251,22 @@ std::string TemporaryName(const std::string& name) {
     return name + ".kestsss-write";
 }
 
-// The mode the file keeps, or a new file's (0666 less the umask, applied by the open).
-mode_t FinalMode(const ExistingFile& existing) {
-    return existing.exists ? existing.info.st_mode & 07777 : 0666;
+// The mode the new content gets: a new file is its owner's alone, since control.ini holds
+// the stored password; an existing one keeps its mode, unless a secret is written to it.
+mode_t FinalMode(const ExistingFile& existing, Secrecy secrecy) {
+    if (secrecy == Secrecy::OwnerOnly || !existing.exists)
+        return OwnerOnlyFileMode;
+    return existing.info.st_mode & 07777;
 }
 
-// Ownership can only be kept by a privileged writer; the mode always is, with the
-// set-id and sticky bits that the open's mode leaves out.
-bool TakeOverOwnerAndMode(int fd, const ExistingFile& existing) {
-    if (!existing.exists)
-        return true;
-    [[maybe_unused]] const int ignored = ::fchown(fd, existing.info.st_uid, existing.info.st_gid);
-    return ::fchmod(fd, FinalMode(existing)) == 0;
+// Ownership can only be kept by a privileged writer; the mode always is, with the set-id and
+// sticky bits that the open's mode leaves out.
+bool TakeOverOwnerAndMode(int fd, const ExistingFile& existing, Secrecy secrecy) {
+    if (existing.exists) {
+        [[maybe_unused]] const int ignored =
+            ::fchown(fd, existing.info.st_uid, existing.info.st_gid);
+    }
+    return ::fchmod(fd, FinalMode(existing, secrecy)) == 0;
 }
 
 bool WriteAllAndSync(int fd, std::string_view content) {
@@ -276,22 +285,24 @@ bool WriteAllAndSync(int fd, std::string_view content) {
 // An unnamed file in the directory with the content, given the temporary name; false when
 // the file system has no unnamed files or the write failed (nothing is left then).
 bool WriteUnnamed(int directoryFd, const std::string& temporary, std::string_view content,
-                  const ExistingFile& existing) {
+                  const ExistingFile& existing, Secrecy secrecy) {
     Descriptor fd(
-        ::openat(directoryFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, FinalMode(existing)));
-    if (!fd.IsOpen() || !TakeOverOwnerAndMode(fd.Get(), existing) ||
+        ::openat(directoryFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, FinalMode(existing, secrecy)));
+    if (!fd.IsOpen() || !TakeOverOwnerAndMode(fd.Get(), existing, secrecy) ||
         !WriteAllAndSync(fd.Get(), content))
         return false;
     const std::string self = "/proc/self/fd/" + std::to_string(fd.Get());
     return ::linkat(AT_FDCWD, self.c_str(), directoryFd, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
+// The same through the one fixed temporary name, created for the owner alone and given its
+// final mode before any byte is written.
 bool WriteNamed(int directoryFd, const std::string& temporary, std::string_view content,
-                const ExistingFile& existing) {
+                const ExistingFile& existing, Secrecy secrecy) {
     Descriptor fd(::openat(directoryFd, temporary.c_str(),
                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                           existing.exists ? 0600 : FinalMode(existing)));
-    const bool written = fd.IsOpen() && TakeOverOwnerAndMode(fd.Get(), existing) &&
+                           OwnerOnlyFileMode));
+    const bool written = fd.IsOpen() && TakeOverOwnerAndMode(fd.Get(), existing, secrecy) &&
                          WriteAllAndSync(fd.Get(), content);
     return fd.Close() && written;
 }
@@ -300,15 +311,15 @@ bool WriteNamed(int directoryFd, const std::string& temporary, std::string_view 
 // new file and a failure leaves the old one as it was. `path` is the links' target already,
 // and `directoryFd` its directory, locked.
 bool ReplaceFile(const std::string& path, std::string_view content, const ExistingFile& existing,
-                 int directoryFd) {
+                 Secrecy secrecy, int directoryFd) {
     // A file its owner made read-only is not replaced, though the directory would allow it.
     if (existing.exists && ::access(path.c_str(), W_OK) != 0)
         return false;
     const std::string name = std::filesystem::path(path).filename().string();
     const std::string temporary = TemporaryName(name);
     ::unlinkat(directoryFd, temporary.c_str(), 0);
-    const bool written = WriteUnnamed(directoryFd, temporary, content, existing) ||
-                         WriteNamed(directoryFd, temporary, content, existing);
+    const bool written = WriteUnnamed(directoryFd, temporary, content, existing, secrecy) ||
+                         WriteNamed(directoryFd, temporary, content, existing, secrecy);
     if (!written || ::renameat(directoryFd, temporary.c_str(), directoryFd, name.c_str()) != 0) {
         ::unlinkat(directoryFd, temporary.c_str(), 0);
         return false;
@@ -356,8 +367,10 @@ int GetPrivateProfileStringAsStored(std::string_view section, std::string_view k
                             profile_text::Quotes::Kept);
 }
 
-int WritePrivateProfileString(std::string_view section, std::string_view key,
-                              std::string_view value, std::string_view file) {
+namespace {
+
+int WriteProfileEntry(std::string_view section, std::string_view key, std::string_view value,
+                      std::string_view file, Secrecy secrecy) {
     if (file.empty() || !profile_text::IsWritableEntry(section, key, value))
         return 0;
     if (!HasDirectory(file) && !EnsureWindowsDirectory())
@@ -376,13 +389,28 @@ int WritePrivateProfileString(std::string_view section, std::string_view key,
     if (!existing)
         return 0;
     const std::string updated = profile_text::WithEntry(existing->content, section, key, value);
-    if (existing->exists && updated == existing->content)
+    if (existing->exists && updated == existing->content) {
+        if (secrecy == Secrecy::OwnerOnly && (existing->info.st_mode & 07777) != OwnerOnlyFileMode)
+            return ::chmod(path->c_str(), OwnerOnlyFileMode) == 0 ? 1 : 0;
         return 1;
+    }
     if (updated.size() > LargestProfileBytes) {
         ReportTooLarge(*path, "the setting is not written");
         return 0;
     }
-    return ReplaceFile(*path, updated, *existing, lock.Fd()) ? 1 : 0;
+    return ReplaceFile(*path, updated, *existing, secrecy, lock.Fd()) ? 1 : 0;
+}
+
+}  // namespace
+
+int WritePrivateProfileString(std::string_view section, std::string_view key,
+                              std::string_view value, std::string_view file) {
+    return WriteProfileEntry(section, key, value, file, Secrecy::AsTheFileIs);
+}
+
+int WritePrivateProfileSecret(std::string_view section, std::string_view key,
+                              std::string_view value, std::string_view file) {
+    return WriteProfileEntry(section, key, value, file, Secrecy::OwnerOnly);
 }
 
 }  // namespace kestsss::platform

@@ -27,8 +27,15 @@ int GetPrivateProfileStringAsStored(std::string_view section, std::string_view k
 
 // Creates or replaces key=value in the section, creating the section and the file when they
 // do not exist. Returns nonzero on success, 0 when the file could not be written (the old
-// file then stays as it was).
+// file then stays as it was). A file a write creates is readable and writable by its owner
+// only (0600), and a directory it creates is its owner's alone too (0700); a rewrite keeps
+// the file's mode.
 int WritePrivateProfileString(std::string_view section, std::string_view key,
+                              std::string_view value, std::string_view file);
+
+// The same as WritePrivateProfileString, for a value that no one else may read: the file is
+// left readable and writable by its owner only (0600), also when it was more open before.
+int WritePrivateProfileSecret(std::string_view section, std::string_view key,
                               std::string_view value, std::string_view file);
 
 // The full path the profile functions use for a file name: names without a directory are

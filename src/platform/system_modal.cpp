@@ -1,9 +1,15 @@
 #include "platform/system_modal.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <utility>
+
+#include <xcb/xcb.h>
 
 #include "platform/x11_display.h"
 
@@ -13,88 +19,162 @@
 namespace kestsss::platform {
 namespace {
 
-// How long a grab is retried while the window is not mapped yet or another client (a
-// window manager's menu, an idle locker) still holds the keyboard or pointer.
 constexpr int GrabRetryMilliseconds = 25;
-constexpr int GrabRetryLimit = 200;  // 5 seconds
+// The grab and the focus are looked at this often besides the moments they may be lost.
+constexpr int KeepIntervalMilliseconds = 250;
 
-QPointer<QWidget> modalWindow;
+constexpr long PointerEvents = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
 
-void Release(QWidget* window) {
-    if (window == nullptr || window->windowHandle() == nullptr) {
+// The run's hold: whether the grab was asked for, whether it is held, and the window that
+// has the focus inside it.
+struct Hold {
+    bool started = false;
+    bool held = false;
+    bool refusedReported = false;
+    QElapsedTimer sinceStart;
+    QTimer keeper;
+    QPointer<QWidget> modalWindow;
+    std::function<void()> refused;
+};
+
+Hold& TheHold() {
+    static Hold hold;
+    return hold;
+}
+
+// Grabs again with the current time: a grab this client already holds is simply renewed,
+// so the same request both checks the grab and takes it back when it was let go (a Qt popup
+// closing ungrabs everything of this client). Another client's grab refuses it.
+bool Grab(Display* display) {
+    const Window root = DefaultRootWindow(display);
+    const int keyboard =
+        XGrabKeyboard(display, root, True, GrabModeAsync, GrabModeAsync, CurrentTime);
+    const int pointer = XGrabPointer(display, root, True, PointerEvents, GrabModeAsync,
+                                     GrabModeAsync, None, None, CurrentTime);
+    return keyboard == GrabSuccess && pointer == GrabSuccess;
+}
+
+bool Viewable(Display* display, Window window) {
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(display, window, &attributes) != 0 &&
+           attributes.map_state == IsViewable;
+}
+
+// The modal window gets the input focus unless it has it; asking for the focus of a window
+// that is not mapped yet would be an error, so that waits for the next check.
+void KeepFocus(Display* display) {
+    const QPointer<QWidget>& window = TheHold().modalWindow;
+    if (window.isNull() || !window->isVisible()) {
         return;
     }
-    window->windowHandle()->setKeyboardGrabEnabled(false);
-    window->windowHandle()->setMouseGrabEnabled(false);
-}
-
-// Whether some client holds the pointer, asked without taking it: a grab request with a time
-// before any grab the server has seen is answered AlreadyGrabbed while a client holds the
-// pointer, GrabInvalidTime while none does, and never takes it.
-bool PointerHeld(Display* display) {
-    constexpr Time BeforeAnyGrab = 1;
-    const int result = XGrabPointer(display, DefaultRootWindow(display), False, 0, GrabModeAsync,
-                                    GrabModeAsync, None, None, BeforeAnyGrab);
-    if (result == GrabSuccess) {
-        XUngrabPointer(display, CurrentTime);
+    // The handle's id, which is the current one also after the window was made again.
+    const QWindow* handle = window->windowHandle();
+    const auto wanted = static_cast<Window>(handle != nullptr ? handle->winId() : window->winId());
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    if (focus != wanted && Viewable(display, wanted)) {
+        XSetInputFocus(display, wanted, RevertToParent, CurrentTime);
+        XFlush(display);
     }
-    return result == AlreadyGrabbed;
 }
 
-// Qt reports its pointer grab as taken also when the server refused it because another
-// client holds the pointer, and the window would then never get it: so the pointer must be
-// free before, and held after.
-bool TryPointerGrab(QWindow& handle, Display* display) {
-    return !PointerHeld(display) && handle.setMouseGrabEnabled(true) && PointerHeld(display);
+void ReportRefusalOnce() {
+    Hold& hold = TheHold();
+    if (hold.refusedReported || hold.sinceStart.elapsed() < GrabStartLimitMilliseconds) {
+        return;
+    }
+    hold.refusedReported = true;
+    if (hold.refused) {
+        hold.refused();
+    }
 }
 
-bool TryGrab(QWidget* window, Display* display) {
-    QWindow* handle = window->windowHandle();
-    if (handle == nullptr || !handle->isExposed()) {
+void Keep() {
+    Display* display = XDisplay();
+    if (display == nullptr) {
+        return;
+    }
+    Hold& hold = TheHold();
+    hold.held = Grab(display);
+    if (!hold.held) {
+        ReportRefusalOnce();
+    } else {
+        hold.refusedReported = true;  // had once: a later loss is only taken back
+    }
+    KeepFocus(display);
+    hold.keeper.start(hold.held ? KeepIntervalMilliseconds : GrabRetryMilliseconds);
+}
+
+// Focus leaving one of the program's windows is the moment a grab or the focus may have
+// been taken, and a window being mapped the first moment it can have the focus: both are
+// looked at again as soon as the event is handled.
+class FocusWatch : public QAbstractNativeEventFilter {
+  public:
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+        if (eventType != "xcb_generic_event_t") {
+            return false;
+        }
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        const auto type = event->response_type & 0x7F;
+        if (type == XCB_FOCUS_OUT || type == XCB_MAP_NOTIFY) {
+            QTimer::singleShot(0, [] { Keep(); });
+        }
         return false;
     }
-    const bool keyboard = handle->setKeyboardGrabEnabled(true);
-    const bool pointer = TryPointerGrab(*handle, display);
-    return keyboard && pointer;
-}
+};
 
-void GrabWhenMapped(QPointer<QWidget> window, int attemptsLeft) {
-    if (window.isNull() || window != modalWindow) {
-        return;
-    }
-    // Without an X server (the offscreen platform) there is nothing to grab.
-    Display* display = XDisplay();
-    if (display == nullptr || TryGrab(window, display) || attemptsLeft == 0) {
-        return;
-    }
-    QTimer::singleShot(GrabRetryMilliseconds, window,
-                       [window, attemptsLeft] { GrabWhenMapped(window, attemptsLeft - 1); });
+void StartHold() {
+    Hold& hold = TheHold();
+    hold.started = true;
+    hold.sinceStart.start();
+    hold.keeper.setSingleShot(true);
+    QObject::connect(&hold.keeper, &QTimer::timeout, [] { Keep(); });
+    QCoreApplication::instance()->installNativeEventFilter(new FocusWatch);
+    Keep();
 }
 
 }  // namespace
 
 QWidget* SetSysModalWindow(QWidget* window) {
-    QWidget* previous = modalWindow;
+    Hold& hold = TheHold();
+    QWidget* previous = hold.modalWindow;
     if (previous == window) {
         return previous;
     }
-    Release(previous);
-    modalWindow = window;
-    if (window != nullptr) {
-        QPointer<QWidget> back = previous;
-        QObject::connect(window, &QObject::destroyed, [back] {
-            modalWindow = nullptr;
-            if (!back.isNull()) {
-                SetSysModalWindow(back);
-            }
-        });
-        GrabWhenMapped(window, GrabRetryLimit);
+    hold.modalWindow = window;
+    if (window == nullptr) {
+        return previous;
+    }
+    QPointer<QWidget> back = previous;
+    QObject::connect(window, &QObject::destroyed, [back] {
+        TheHold().modalWindow = nullptr;
+        if (!back.isNull()) {
+            SetSysModalWindow(back);
+        }
+    });
+    // Without an X server (the offscreen platform) there is nothing to hold.
+    if (XDisplay() == nullptr) {
+        return previous;
+    }
+    if (!hold.started) {
+        StartHold();
+    } else {
+        Keep();
     }
     return previous;
 }
 
 QWidget* SysModalWindow() {
-    return modalWindow;
+    return TheHold().modalWindow;
+}
+
+bool HoldsKeyboardAndPointer() {
+    return TheHold().held;
+}
+
+void OnSysModalRefused(std::function<void()> refused) {
+    TheHold().refused = std::move(refused);
 }
 
 }  // namespace kestsss::platform

@@ -1,11 +1,13 @@
 #include "platform/windows_directory.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
 #include <QStandardPaths>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -94,7 +96,13 @@ std::string GetWindowsDirectory() {
 bool EnsureWindowsDirectory() {
     const fs::path directory = GetWindowsDirectory();
     std::error_code error;
-    fs::create_directories(directory, error);
+    if (fs::is_directory(directory, error))
+        return true;
+    // Created for its owner alone: it holds control.ini with the stored password. A
+    // directory that exists already keeps its mode.
+    fs::create_directories(directory.parent_path(), error);
+    if (::mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST)
+        return false;
     return fs::is_directory(directory, error);
 }
 

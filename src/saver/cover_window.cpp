@@ -8,10 +8,13 @@
 #include <QPainter>
 #include <QScreen>
 
+#include "platform/window_guard.h"
+
 namespace kestsss {
 
-CoverWindow::CoverWindow(QScreen& screen, QColor colour, const Tiling* tiling, QWidget& saverWindow)
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+CoverWindow::CoverWindow(const QRect& area, QColor colour, const Tiling* tiling,
+                         QWidget& saverWindow)
+    : QWidget(nullptr, Qt::Window | platform::GuardedWindowFlags),
       saverWindow_(saverWindow),
       tiled_(tiling != nullptr) {
     setWindowTitle(QStringLiteral("Kest's Screen Saver I"));
@@ -21,11 +24,10 @@ CoverWindow::CoverWindow(QScreen& screen, QColor colour, const Tiling* tiling, Q
     setPalette(colours);
     if (tiled_) {
         tiling_ = *tiling;
-        tiling_.windowWidth = screen.geometry().width();
-        tiling_.windowHeight = screen.geometry().height();
+        tiling_.windowWidth = area.width();
+        tiling_.windowHeight = area.height();
     }
-    setScreen(&screen);
-    setGeometry(screen.geometry());
+    setGeometry(area);
     setMouseTracking(true);
 }
 

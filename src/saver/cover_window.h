@@ -1,6 +1,7 @@
-// A plain window of the run's background over a screen other than the primary one, so that
-// nothing of the desktop shows there while the picture moves on the primary screen. Its input
-// counts as input on the saver window that it belongs to.
+// A plain window of the run's background over an area of the screen outside the saver window
+// (another monitor, or the whole root window below everything of the run), so that nothing
+// of the desktop shows there while the picture moves on the primary screen. Its input counts
+// as input on the saver window that it belongs to.
 #pragma once
 
 #include <QWidget>
@@ -9,14 +10,13 @@
 
 class QKeyEvent;
 class QMouseEvent;
-class QScreen;
 
 namespace kestsss {
 
 class CoverWindow : public QWidget {
   public:
     // Input on the cover is sent on to `saverWindow`.
-    CoverWindow(QScreen& screen, QColor colour, const Tiling* tiling, QWidget& saverWindow);
+    CoverWindow(const QRect& area, QColor colour, const Tiling* tiling, QWidget& saverWindow);
 
   protected:
     void paintEvent(QPaintEvent* event) override;

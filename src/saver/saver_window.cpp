@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/system_modal.h"
+#include "platform/window_guard.h"
 #include "platform/window_placement.h"
 #include "resources/builtin_pictures.h"
 #include "saver/cover_window.h"
@@ -48,7 +49,7 @@ QLabel* MakeFirstRunNotice(QWidget* parent) {
 }  // namespace
 
 SaverWindow::SaverWindow()
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+    : QWidget(nullptr, Qt::Window | platform::GuardedWindowFlags),
       patternTile_(HiddenPictureBox(this)),
       holdPicture_(HiddenPictureBox(this)),
       secondPicture_(HiddenPictureBox(this)),

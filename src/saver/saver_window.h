@@ -23,9 +23,12 @@ namespace kestsss {
 class CoverWindow;
 
 inline constexpr int MoveIntervalMilliseconds = 10;
+// Monitors that change are covered within this time, also when Qt does not tell of it.
+inline constexpr int ScreenCheckMilliseconds = 500;
 
-// "Kest's Screen Saver I": covers the primary screen, topmost and borderless; other screens
-// are covered by plain windows of the same background for the length of the run.
+// "Kest's Screen Saver I": covers the primary screen, topmost, borderless and out of the
+// window manager's reach; the root window and other screens are covered by plain windows of
+// the same background for the length of the run.
 class SaverWindow : public QWidget, private Stage {
   public:
     SaverWindow();
@@ -87,7 +90,10 @@ class SaverWindow : public QWidget, private Stage {
     void TilePattern(const QRect& area);
     void SetBackgroundColour(QColor colour);
     void SetUpBackground();
+    // Covers the root window and every other monitor, again whenever they change.
     void CoverOtherScreens();
+    std::vector<QRect> CoverAreas() const;
+    void FollowScreenChanges();
     // Paints what changed at once and sends it to the display, for the edge sound blocks.
     void ShowNow(const QRect& changedArea);
     // On an X server the moving picture is drawn by the server over a copy of the window's
@@ -112,12 +118,17 @@ class SaverWindow : public QWidget, private Stage {
     int windowHeightPixels_ = 0;
     bool closeCommandRemoved_ = false;
     std::vector<std::unique_ptr<CoverWindow>> coverWindows_;
+    std::vector<QRect> coveredAreas_;
+    QTimer screenCheck_;
     std::unique_ptr<platform::ServerPicture> serverPicture_;
 };
 
 }  // namespace kestsss
 
 namespace kestsss {
+
+// The primary screen's area, or the root window's while the primary screen has no size.
+QRect PrimaryScreenArea();
 
 // The primary screen's size as "<width>x<height>", for example "640x480".
 std::string ScreenResolutionText();

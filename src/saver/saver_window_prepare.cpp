@@ -9,10 +9,13 @@
 #include "platform/cursor.h"
 #include "platform/picture.h"
 #include "platform/sound.h"
+#include "platform/system_modal.h"
+#include "platform/window_guard.h"
 #include "saver/cover_window.h"
 #include "saver/music.h"
 #include "saver/saver_window.h"
 #include "settings/settings.h"
+#include "unlock/input_watch.h"
 
 namespace kestsss {
 namespace {
@@ -70,16 +73,18 @@ void SaverWindow::PrepareSaverRun() {
     state_.PatternMode = true;
     state_.LoadInProgress = true;
 
-    // Maximised over the primary screen; without a window manager a full-screen request
-    // alone would leave the window at its default size.
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        setGeometry(screen->geometry());
-    }
+    // The keyboard and the pointer are taken before anything of the run shows, so that no
+    // key typed once the screen is covered reaches the desktop behind it.
+    platform::OnSysModalRefused([this] { ReactToRefusedGrab(RunElements()); });
+    MakeSystemModal(*this);
+    // Maximised over the primary screen (over the whole root window while no screen has a
+    // size); no window manager places the window, so its geometry is set first.
+    setGeometry(PrimaryScreenArea());
     showFullScreen();
+    platform::KeepOnTop(*this, platform::GuardLayer::Saver);
 
     while (platform::ShowCursor(false) >= 0) {
     }
-    MakeSystemModal(*this);
     const std::string resolution = ScreenResolutionText();
     if (musicControl_.IsOpen()) {
         musicControl_.SetCommand("Close");
@@ -120,6 +125,7 @@ void SaverWindow::PrepareSaverRun() {
 
     SetUpBackground();
     CoverOtherScreens();
+    FollowScreenChanges();
     StartMusic(musicControl_);
 
     const std::string method = ReadSetting(key::Method);
@@ -156,17 +162,57 @@ void SaverWindow::SetUpBackground() {
     }
 }
 
-void SaverWindow::CoverOtherScreens() {
-    const Tiling tiling{patternTile_->Picture(), tileWidth_, tileHeight_, 0, 0};
-    for (QScreen* screen : QGuiApplication::screens()) {
-        if (screen == QGuiApplication::primaryScreen()) {
-            continue;
+// Below everything of the run, a cover of the whole root window: a monitor that appears
+// during the run lies within it and is covered from its first moment. Above it, a cover over
+// each other monitor, tiled from that monitor's corner.
+std::vector<QRect> SaverWindow::CoverAreas() const {
+    std::vector<QRect> areas;
+    if (const QRect root = platform::RootWindowGeometry(); !root.isEmpty()) {
+        areas.push_back(root);
+    }
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        if (screen != QGuiApplication::primaryScreen() && !screen->geometry().isEmpty()) {
+            areas.push_back(screen->geometry());
         }
-        auto cover = std::make_unique<CoverWindow>(*screen, BackgroundColour(),
+    }
+    return areas;
+}
+
+void SaverWindow::CoverOtherScreens() {
+    const std::vector<QRect> areas = CoverAreas();
+    if (areas == coveredAreas_) {
+        return;
+    }
+    const Tiling tiling{patternTile_->Picture(), tileWidth_, tileHeight_, 0, 0};
+    // The new covers show before the old ones go, so that no moment leaves a gap.
+    std::vector<std::unique_ptr<CoverWindow>> covers;
+    for (const QRect& area : areas) {
+        auto cover = std::make_unique<CoverWindow>(area, BackgroundColour(),
                                                    state_.PatternMode ? &tiling : nullptr, *this);
         cover->show();
-        coverWindows_.push_back(std::move(cover));
+        platform::KeepOnTop(*cover, platform::GuardLayer::Backdrop);
+        covers.push_back(std::move(cover));
     }
+    coverWindows_.swap(covers);
+    coveredAreas_ = areas;
+}
+
+void SaverWindow::FollowScreenChanges() {
+    const auto coverAgain = [this] { CoverOtherScreens(); };
+    connect(qApp, &QGuiApplication::screenAdded, this, coverAgain);
+    connect(qApp, &QGuiApplication::screenRemoved, this, coverAgain);
+    connect(qApp, &QGuiApplication::primaryScreenChanged, this, coverAgain);
+    // A monitor resized, or a root window that changes size, is seen here.
+    connect(&screenCheck_, &QTimer::timeout, this, coverAgain);
+    screenCheck_.start(ScreenCheckMilliseconds);
+}
+
+QRect PrimaryScreenArea() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen != nullptr && !screen->geometry().isEmpty()) {
+        return screen->geometry();
+    }
+    return platform::RootWindowGeometry();
 }
 
 }  // namespace kestsss

@@ -1,9 +1,11 @@
 #include "unlock/input_watch.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "common/end_run.h"
+#include "log/activity_log.h"
 #include "settings/settings.h"
 #include "unlock/password_prompt.h"
 
@@ -83,6 +85,24 @@ void ReactToPointerMove(QWidget& saverWindow, const SaverRunElements& run, doubl
         watch.ReferenceX = 0;
         watch.ReferenceY = 0;
     }
+}
+
+void ReactToRefusedGrab(const SaverRunElements& run) {
+    if (EndsWithoutPassword(ReadSetting(key::PWProtected))) {
+        std::fputs(
+            "kestsss: another program holds the keyboard or the mouse; the run goes on without "
+            "them\n",
+            stderr);
+        return;
+    }
+    std::fputs(
+        "kestsss: another program holds the keyboard or the mouse, so the screen cannot be "
+        "locked; the password-protected run ends\n",
+        stderr);
+    if (LoggingOn()) {
+        WriteLogLine(RefusedGrabLogMessage);
+    }
+    EndSaverRun(run);
 }
 
 void OpenPasswordPrompt(QWidget& saverWindow, const SaverRunElements& run) {

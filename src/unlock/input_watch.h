@@ -46,6 +46,14 @@ void ReactToPointerMove(QWidget& saverWindow, const SaverRunElements& run, doubl
 // it stays open. A correct password there ends the run of `run`.
 void OpenPasswordPrompt(QWidget& saverWindow, const SaverRunElements& run);
 
+// The keyboard and the pointer could not be had at the start of the run (another program
+// holds them): a protected run ends, saying why on standard error and, when logging is on,
+// in the log, since it would otherwise go on unlocked; an unprotected one goes on and says
+// so on standard error.
+void ReactToRefusedGrab(const SaverRunElements& run);
+inline constexpr char RefusedGrabLogMessage[] =
+    "Kest's Screen Saver - Keyboard and mouse held by another program";
+
 // The movement threshold S of a "Sensitivity" text: its leading number, fractions kept, or
 // SensitivityLowest when that lies outside SensitivityLowest to SensitivityHighest.
 double SensitivityThreshold(std::string_view text);

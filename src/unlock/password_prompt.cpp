@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "password/secret_text.h"
 #include "platform/cursor.h"
 #include "platform/system_modal.h"
+#include "platform/window_guard.h"
 #include "platform/window_placement.h"
 #include "unlock/input_watch.h"
 
@@ -25,12 +27,37 @@ void HidePointer() {
     }
 }
 
+// The refusal delay of the next wrong password; it lives for the run, so that opening a
+// fresh prompt does not start it again from the first.
+int& NextRefusalDelay() {
+    static int delay = FirstRefusalDelayMilliseconds;
+    return delay;
+}
+
+bool IsInput(QEvent::Type type) {
+    switch (type) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::InputMethod:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 void PasswordPrompt::PreparePrompt() {
     CenterWindow(*this);
     platform::SetWindowPos(*this, platform::HWND_TOPMOST, 0, 0, 0, 0,
                            platform::SWP_SHOWWINDOW | platform::SWP_NOACTIVATE);
+    platform::KeepOnTop(*this, platform::GuardLayer::Prompt);
     while (platform::ShowCursor(true) <= 0) {
     }
     // The animation goes on behind the prompt; only the saver window's input stops.
@@ -61,6 +88,8 @@ void PasswordPrompt::CheckPassword() {
         }
         // The focus stays where it was, and the time limit runs on from the opening.
         EmptyPasswordField(typed);
+        refusalDelay_.start(NextRefusalDelay());
+        NextRefusalDelay() = std::min(NextRefusalDelay() * 2, LongestRefusalDelayMilliseconds);
         return;
     }
     EmptyPasswordField(typed);
@@ -92,6 +121,13 @@ void PasswordPrompt::PromptTimedOut() {
 
 void PasswordPrompt::reject() {
     cancelButton_->click();
+}
+
+bool PasswordPrompt::eventFilter(QObject* watched, QEvent* event) {
+    if (refusalDelay_.isActive() && IsInput(event->type())) {
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void PasswordPrompt::closeEvent(QCloseEvent* event) {

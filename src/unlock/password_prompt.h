@@ -18,6 +18,10 @@ namespace kestsss {
 inline constexpr int PromptTimeLimit = 60000;  // milliseconds
 inline constexpr char PromptCaption[] = "Okay, buddy, what's the magic word?  (You have 1 min.)";
 inline constexpr char InvalidPasswordCaption[] = "Invalid Password!!!";
+// After each wrong password the prompt takes no input for a while: the first time for this,
+// then twice as long each time up to the longest, for the whole run.
+inline constexpr int FirstRefusalDelayMilliseconds = 1000;
+inline constexpr int LongestRefusalDelayMilliseconds = 16000;
 
 class PasswordPrompt : public QDialog {
     Q_OBJECT
@@ -48,11 +52,19 @@ class PasswordPrompt : public QDialog {
     QPushButton& OkayButton() { return *okayButton_; }
     QLineEdit& PasswordField() { return *passwordField_; }
     QLabel& EnterPasswordCaption() { return *enterPasswordCaption_; }
+    // The title bar the prompt draws itself, showing its caption, and the area under it that
+    // holds the elements.
+    QLabel& CaptionBar() { return *captionBar_; }
+    QWidget& ClientArea() { return *clientArea_; }
+    // Runs while the prompt takes no input after a wrong password.
+    QTimer& RefusalDelay() { return refusalDelay_; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
     // Esc presses the Cancel button.
     void reject() override;
+    // Drops the input to the prompt and its elements while the refusal delay runs.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void EnableSaverWindowAgain();
@@ -67,6 +79,9 @@ class PasswordPrompt : public QDialog {
     SaverRunElements run_;
     platform::RebootBlocker promptRebootBlocker_;
     QTimer promptTimer_;
+    QTimer refusalDelay_;
+    QLabel* captionBar_;
+    QWidget* clientArea_;
     QPushButton* cancelButton_;
     QPushButton* okayButton_;
     PasswordBox* passwordField_;

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "platform/window_guard.h"
 #include "unlock/password_prompt.h"
 
 namespace kestsss {
@@ -28,6 +29,32 @@ constexpr TwipsPlace PasswordFieldPlace{120, 360, 2895, 285};
 constexpr TwipsPlace EnterPasswordCaptionPlace{120, 120, 2895, 255};
 
 const QColor LightGrey(0xC0, 0xC0, 0xC0);
+// No window manager draws a title bar over the prompt: it draws its own, in the old
+// desktop's colours of an active caption.
+constexpr int CaptionBarHeight = 18;
+const QColor CaptionBlue(0x00, 0x00, 0x80);
+
+QLabel* MakeCaptionBar(QWidget* parent) {
+    auto* bar = new QLabel(parent);
+    bar->setGeometry(0, 0, InnerWidthTwips / TwipsPerPixel, CaptionBarHeight);
+    bar->setAlignment(Qt::AlignCenter);
+    bar->setAutoFillBackground(true);
+    QPalette colours = bar->palette();
+    colours.setColor(QPalette::Window, CaptionBlue);
+    colours.setColor(QPalette::WindowText, Qt::white);
+    bar->setPalette(colours);
+    QFont bold = bar->font();
+    bold.setBold(true);
+    bar->setFont(bold);
+    return bar;
+}
+
+QWidget* MakeClientArea(QWidget* parent) {
+    auto* area = new QWidget(parent);
+    area->setGeometry(0, CaptionBarHeight, InnerWidthTwips / TwipsPerPixel,
+                      InnerHeightTwips / TwipsPerPixel);
+    return area;
+}
 
 QPushButton* MakeButton(const char* caption, const TwipsPlace& place, QWidget* parent) {
     auto* button = new QPushButton(QString::fromLatin1(caption), parent);
@@ -38,18 +65,21 @@ QPushButton* MakeButton(const char* caption, const TwipsPlace& place, QWidget* p
 }  // namespace
 
 PasswordPrompt::PasswordPrompt(QWidget& saverWindow, const SaverRunElements& run)
-    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                           Qt::MSWindowsFixedSizeDialogHint),
+    : QDialog(nullptr, Qt::Dialog | platform::GuardedWindowFlags),
       saverWindow_(saverWindow),
       run_(run),
-      cancelButton_(MakeButton("Cancel", CancelButtonPlace, this)),
-      okayButton_(MakeButton("Okay", OkayButtonPlace, this)),
-      passwordField_(new PasswordBox(this, [this] { SelectWholePassword(); })),
-      enterPasswordCaption_(new QLabel(QStringLiteral("Enter the password below:"), this)) {
+      captionBar_(MakeCaptionBar(this)),
+      clientArea_(MakeClientArea(this)),
+      cancelButton_(MakeButton("Cancel", CancelButtonPlace, clientArea_)),
+      okayButton_(MakeButton("Okay", OkayButtonPlace, clientArea_)),
+      passwordField_(new PasswordBox(clientArea_, [this] { SelectWholePassword(); })),
+      enterPasswordCaption_(new QLabel(QStringLiteral("Enter the password below:"), clientArea_)) {
     // Not a child of the saver window: disabling that window would disable its children.
     setAttribute(Qt::WA_DeleteOnClose);
+    connect(this, &QWidget::windowTitleChanged, captionBar_, &QLabel::setText);
     setWindowTitle(QString::fromLatin1(PromptCaption));
-    setFixedSize(InnerWidthTwips / TwipsPerPixel, InnerHeightTwips / TwipsPerPixel);
+    setFixedSize(InnerWidthTwips / TwipsPerPixel,
+                 CaptionBarHeight + InnerHeightTwips / TwipsPerPixel);
     QPalette colours = palette();
     colours.setColor(QPalette::Window, LightGrey);
     setPalette(colours);
@@ -72,6 +102,12 @@ PasswordPrompt::PasswordPrompt(QWidget& saverWindow, const SaverRunElements& run
     setTabOrder(passwordField_, okayButton_);
     setTabOrder(okayButton_, cancelButton_);
     passwordField_->setFocus();
+
+    refusalDelay_.setSingleShot(true);
+    installEventFilter(this);
+    for (QWidget* element : findChildren<QWidget*>()) {
+        element->installEventFilter(this);
+    }
 }
 
 PasswordPrompt::~PasswordPrompt() = default;

@@ -17,10 +17,13 @@ constexpr char InvalidPasswordCaption[] = "Invalid Password!!!";
 // The desktop's encoded form of the password "abc".
 constexpr char EncodedAbc[] = "kiC";
 constexpr int DesktopTimeout = 300;
-// The prompt's inner area, and its Cancel button within it.
+// The prompt: its own title bar over its inner area, and its Cancel button within it.
 constexpr int PromptWidth = 418;
-constexpr int PromptHeight = 47;
-constexpr Box CancelButtonPlace{320, 8, 89, 33};
+constexpr int CaptionBarHeight = 18;
+constexpr int PromptHeight = CaptionBarHeight + 47;
+constexpr Box CancelButtonPlace{320, CaptionBarHeight + 8, 89, 33};
+// A wrong password makes the prompt deaf for a second.
+constexpr auto FirstRefusalDelay = 1s;
 
 const std::string StartEntry = "Start Kest's Screen Saver";
 const std::string ExitEntry = "Exit Kest's Screen Saver";
@@ -92,9 +95,8 @@ void StartAndWait(SaverRun& run) {
     ASSERT_TRUE(WaitUntil([&] { return run.X().PointerBlank(); }, 3s));
 }
 
-// Clicks the saver and waits for the prompt, which is ready for keys once it holds them: the
-// saver window lets the keyboard and pointer go before the prompt is shown, so a grab seen
-// once it is shown is the prompt's.
+// Clicks the saver and waits for the prompt; the run's one grab of the keyboard and pointer
+// stays held all the while.
 std::optional<TopLevelWindow> OpenPrompt(SaverRun& run) {
     run.Input().Click();
     std::optional<TopLevelWindow> prompt = WaitForWindow(run, PromptCaption);
@@ -208,7 +210,7 @@ TEST(ProtectedRun, RefusesAWrongPasswordAndEndsOnTheRightOneInAnotherCase) {
     // Centred, with the pointer shown over it.
     const ScreenSize screen = run.X().Size();
     EXPECT_EQ(prompt->geometry,
-              (Box{(screen.width - PromptWidth) / 2, (screen.height - PromptHeight) / 2,
+              (Box{(screen.width - PromptWidth + 1) / 2, (screen.height - PromptHeight + 1) / 2,
                    PromptWidth, PromptHeight}));
     EXPECT_TRUE(WaitUntil([&] { return !run.X().PointerBlank(); }, 3s)) << "pointer hidden";
 
@@ -216,6 +218,7 @@ TEST(ProtectedRun, RefusesAWrongPasswordAndEndsOnTheRightOneInAnotherCase) {
     ASSERT_TRUE(run.Input().Key("Return"));
     ASSERT_TRUE(WaitForWindow(run, InvalidPasswordCaption)) << "the wrong password not refused";
     EXPECT_TRUE(run.Saver().Running());
+    std::this_thread::sleep_for(FirstRefusalDelay + 200ms);
 
     ASSERT_TRUE(run.Input().Type("aBC"));
     ASSERT_TRUE(run.Input().Key("Return"));

@@ -233,6 +233,47 @@ std::vector<TopLevelWindow> XServer::TopLevelWindows() const {
     return windows;
 }
 
+namespace {
+
+std::optional<TopLevelWindow> FindBelow(Display* display, Window parentWindow,
+                                        const std::string& name) {
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, parentWindow, &root, &parent, &children, &count) == 0) {
+        return std::nullopt;
+    }
+    const std::vector<Window> below(children, children + count);
+    if (children != nullptr) {
+        XFree(children);
+    }
+    for (const Window child : below) {
+        char* childName = nullptr;
+        const bool named = XFetchName(display, child, &childName) != 0 && childName != nullptr;
+        const bool match = named && name == childName;
+        if (childName != nullptr) {
+            XFree(childName);
+        }
+        XWindowAttributes attributes{};
+        if (match && XGetWindowAttributes(display, child, &attributes) != 0) {
+            return TopLevelWindow{
+                child, name, Box{attributes.x, attributes.y, attributes.width, attributes.height},
+                attributes.map_state == IsViewable};
+        }
+        if (auto found = FindBelow(display, child, name)) {
+            return found;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<TopLevelWindow> XServer::FindWindow(const std::string& name) const {
+    return FindBelow(display_, DefaultRootWindow(display_), name);
+}
+
 void XServer::WatchNewWindows() const {
     XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
     XSync(display_, False);

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -64,6 +65,9 @@ class XServer {
     bool SetMonitors(const std::vector<Box>& monitors) const;
 
     std::vector<TopLevelWindow> TopLevelWindows() const;
+    // The first window named `name` anywhere in the tree (a window manager puts a client's
+    // window into a frame of its own); its geometry is in its parent's coordinates.
+    std::optional<TopLevelWindow> FindWindow(const std::string& name) const;
     // Starts counting windows created as children of the root window from now on.
     void WatchNewWindows() const;
     int NewWindowsSinceWatch() const;

@@ -18,6 +18,8 @@ class Xdotool {
     // A key or combination in xdotool's names: "a", "Return", "ctrl+alt+Delete".
     bool Key(const std::string& keys) const;
     bool Type(const std::string& text) const;
+    // Any other xdotool command: {"windowunmap", "1234"}.
+    bool Command(const std::vector<std::string>& arguments) const { return Run(arguments); }
 
   private:
     bool Run(const std::vector<std::string>& arguments) const;

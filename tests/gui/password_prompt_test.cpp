@@ -143,11 +143,16 @@ class PasswordPromptTest : public QObject {
         PasswordPrompt& prompt = Open();
         QCOMPARE(prompt.windowTitle(),
                  QStringLiteral("Okay, buddy, what's the magic word?  (You have 1 min.)"));
-        QCOMPARE(prompt.size(), QSize(418, 47));
+        // No window manager may touch the prompt, so it draws its caption in a title bar of
+        // its own above the designed inner area.
+        QCOMPARE(prompt.ClientArea().size(), QSize(418, 47));
+        QCOMPARE(prompt.CaptionBar().text(), prompt.windowTitle());
+        QCOMPARE(prompt.size(), QSize(418, prompt.CaptionBar().height() + 47));
+        QCOMPARE(prompt.ClientArea().pos(), QPoint(0, prompt.CaptionBar().height()));
         QCOMPARE(prompt.minimumSize(), prompt.maximumSize());
         const Qt::WindowFlags flags = prompt.windowFlags();
         QCOMPARE(flags & Qt::WindowType_Mask, Qt::Dialog);
-        QVERIFY(flags.testFlag(Qt::WindowTitleHint));
+        QVERIFY(flags.testFlag(Qt::X11BypassWindowManagerHint));
         for (Qt::WindowType absent : {Qt::WindowSystemMenuHint, Qt::WindowMinimizeButtonHint,
                                       Qt::WindowMaximizeButtonHint, Qt::WindowCloseButtonHint}) {
             QVERIFY(!flags.testFlag(absent));
@@ -266,15 +271,45 @@ class PasswordPromptTest : public QObject {
         QVERIFY(prompt.PromptTimer().isActive());
         QVERIFY(prompt.PromptTimer().remainingTime() <= remainingBefore);
 
-        // A second try, with Enter from the field, where the focus stays.
+        // For a second the prompt takes no input: keys and clicks are dropped.
+        QCOMPARE(prompt.RefusalDelay().remainingTime() > 900, true);
+        Type(prompt, QStringLiteral("abc"));
+        QTest::keyClick(&field, Qt::Key_Return);
+        QTest::keyClick(&field, Qt::Key_Escape);
+        QTest::mouseClick(&prompt.OkayButton(), Qt::LeftButton);
+        QVERIFY(field.text().isEmpty());
+        QCOMPARE(OpenPrompt(), &prompt);
+        QCOMPARE(LogMessages().size(), logged ? 1 : 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!prompt.RefusalDelay().isActive(), 1500);
+
+        // A second try, with Enter from the field, where the focus stays; the next delay is
+        // twice as long.
         field.setFocus();
         Type(prompt, QStringLiteral("again"));
         QTest::keyClick(&field, Qt::Key_Return);
         QCOMPARE(prompt.windowTitle(), QStringLiteral("Invalid Password!!!"));
         QVERIFY(field.text().isEmpty());
         QCOMPARE(prompt.focusWidget(), &field);
+        QCOMPARE(prompt.RefusalDelay().interval(), 2000);
         const QStringList twoEntries{InvalidPasswordEntered, InvalidPasswordEntered};
         QCOMPARE(LogMessages(), logged ? twoEntries : QStringList());
+    }
+
+    void refusalDelayDoublesUpToSixteenSecondsForTheWholeRun() {
+        KESTSSS_IN_FRESH_COPY(CopyEnd::Passes);
+        Prepare();
+        QList<int> delays;
+        for (int attempt = 0; attempt < 7; ++attempt) {
+            // Each try in a fresh prompt: cancelling does not start the delays again.
+            PasswordPrompt& prompt = Open();
+            Type(prompt, QStringLiteral("wrong"));
+            QTest::keyClick(&prompt.PasswordField(), Qt::Key_Return);
+            delays << prompt.RefusalDelay().interval();
+            prompt.RefusalDelay().stop();
+            QTest::mouseClick(&prompt.CancelButton(), Qt::LeftButton);
+            LetClosedWindowsGo();
+        }
+        QCOMPARE(delays, (QList<int>{1000, 2000, 4000, 8000, 16000, 16000, 16000}));
     }
 
     void rightPasswordEndsTheRun_data() {
@@ -303,6 +338,7 @@ class PasswordPromptTest : public QObject {
         Prepare(stored);
         PasswordPrompt& prompt = Open();
         for (const QString& typed : tries) {
+            QTRY_VERIFY_WITH_TIMEOUT(!prompt.RefusalDelay().isActive(), 17000);
             Type(prompt, typed);
             QTest::keyClick(&prompt.PasswordField(), Qt::Key_Return);
         }

@@ -1,5 +1,7 @@
 #include "password/password_store.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -133,6 +135,16 @@ TEST_F(PasswordStoreTest, FindsLowerCaseControlIni) {
     WriteStoredPassword(EncodePassword("a"));
     EXPECT_FALSE(std::filesystem::exists(dir_.File("Control.Ini")));
     EXPECT_EQ(ReadStoredPassword(), "j");
+}
+
+TEST_F(PasswordStoreTest, StoringAPasswordLeavesTheFileToItsOwnerAlone) {
+    dir_.Write("control.ini", "[Screen Saver.Kest's]\nSpeed=7\n");
+    ::chmod(dir_.File("control.ini").c_str(), 0644);
+    WriteStoredPassword(EncodePassword("abc"));
+    struct stat info {};
+    ASSERT_EQ(::stat(dir_.File("control.ini").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    EXPECT_EQ(ReadStoredPassword(), "kiC");
 }
 
 TEST_F(PasswordStoreTest, StoresEncodedBytesAndKeepsOtherSection) {

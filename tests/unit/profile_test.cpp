@@ -264,6 +264,33 @@ TEST_F(ProfileTest, CreatesTheWindowsDirectoryAndTheFile) {
     EXPECT_EQ(Read("Screen Saver.Kest's", "Speed"), "5");
 }
 
+// control.ini holds the stored password: what a write creates is its owner's alone, whatever
+// the umask, and a secret written to an open file closes it.
+TEST_F(ProfileTest, CreatesFilesAndDirectoriesForTheOwnerAloneAndSecretsTighten) {
+    const auto modeOf = [](const fs::path& path) {
+        struct stat info {};
+        return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0u;
+    };
+    const mode_t umaskBefore = ::umask(022);
+    const fs::path nested = windowsDir_.Path() / "fresh";
+    setenv("KESTSSS_WINDIR", nested.c_str(), 1);
+    ASSERT_NE(WritePrivateProfileString("Screen Saver.Kest's", "Speed", "5", "control.ini"), 0);
+    EXPECT_EQ(modeOf(nested), 0700u);
+    EXPECT_EQ(modeOf(nested / "control.ini"), 0600u);
+
+    ::chmod((nested / "control.ini").c_str(), 0644);
+    ASSERT_NE(WritePrivateProfileString("Screen Saver.Kest's", "Speed", "6", "control.ini"), 0);
+    EXPECT_EQ(modeOf(nested / "control.ini"), 0644u) << "a rewrite keeps the mode";
+    ASSERT_NE(WritePrivateProfileSecret("ScreenSaver", "Password", "kiC", "control.ini"), 0);
+    EXPECT_EQ(modeOf(nested / "control.ini"), 0600u);
+    // Also when the value was there already and the content does not change.
+    ::chmod((nested / "control.ini").c_str(), 0664);
+    ASSERT_NE(WritePrivateProfileSecret("ScreenSaver", "Password", "kiC", "control.ini"), 0);
+    EXPECT_EQ(modeOf(nested / "control.ini"), 0600u);
+    EXPECT_EQ(Read("Screen Saver.Kest's", "Speed"), "6");
+    ::umask(umaskBefore);
+}
+
 TEST_F(ProfileTest, FileNamesInTheWindowsDirectoryIgnoreCase) {
     windowsDir_.Write("control.ini", "[ScreenSaver]\nPassword=kiC\n");
     EXPECT_EQ(Read("ScreenSaver", "Password", "Control.Ini"), "kiC");

@@ -1,0 +1,251 @@
+#include "platform/window_guard.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+#include <algorithm>
+#include <vector>
+
+#include <xcb/xcb.h>
+
+#include "platform/x11_display.h"
+
+// Xlib last: its macros (Bool, Status, None) break the Qt headers.
+#include <X11/Xlib.h>
+
+namespace kestsss::platform {
+namespace {
+
+constexpr int CheckIntervalMilliseconds = 250;
+
+struct Guarded {
+    QPointer<QWidget> window;
+    GuardLayer layer;
+    QRect place;  // in device pixels, as the program placed it
+};
+
+struct Guard {
+    bool started = false;
+    bool checkQueued = false;
+    std::vector<Guarded> windows;  // by layer, each layer in the order the windows came
+    QTimer timer;
+};
+
+Guard& TheGuard() {
+    static Guard guard;
+    return guard;
+}
+
+bool Viewable(Display* display, Window window) {
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(display, window, &attributes) != 0 &&
+           attributes.map_state == IsViewable;
+}
+
+// Every top-level window mapped, raised, moved or unmapped is told to this client as well.
+void WatchRootWindow(Display* display) {
+    const Window root = DefaultRootWindow(display);
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, root, &attributes) != 0 &&
+        (attributes.your_event_mask & SubstructureNotifyMask) == 0) {
+        XSelectInput(display, root, attributes.your_event_mask | SubstructureNotifyMask);
+    }
+}
+
+// The guarded windows that Qt shows now, lowest first.
+std::vector<const Guarded*> ShownGuardedWindows() {
+    std::vector<const Guarded*> shown;
+    for (const Guarded& guarded : TheGuard().windows) {
+        if (!guarded.window.isNull() && guarded.window->isVisible()) {
+            shown.push_back(&guarded);
+        }
+    }
+    return shown;
+}
+
+// The window's id as it is now: a window made again has a new one, which the widget's own
+// winId() does not tell.
+Window IdOf(const Guarded& guarded) {
+    const QWindow* handle = guarded.window->windowHandle();
+    return static_cast<Window>(handle != nullptr ? handle->winId() : guarded.window->winId());
+}
+
+Window ParentOf(Display* display, Window window) {
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) {
+        return 0;
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+    return parent;
+}
+
+// Puts back what another client did to the window itself: taken into a window of its own,
+// moved, resized or unmapped. Returns whether it had to; the window then goes on top again.
+bool PutBack(Display* display, const Guarded& guarded) {
+    const Window window = IdOf(guarded);
+    const Window root = DefaultRootWindow(display);
+    const QRect& place = guarded.place;
+    bool changed = false;
+    if (const Window parent = ParentOf(display, window); parent != 0 && parent != root) {
+        XReparentWindow(display, window, root, place.x(), place.y());
+        changed = true;
+    }
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, window, &attributes) == 0) {
+        // Destroyed by another client: made and shown again, at its place. Qt counts the
+        // widget as hidden afterwards, so this is done once for each window: a second
+        // destruction of the same window is not repaired.
+        QWidget& widget = *guarded.window;
+        QWidget* focus = widget.focusWidget();
+        widget.windowHandle()->destroy();
+        widget.show();
+        widget.activateWindow();
+        if (focus != nullptr) {
+            focus->setFocus();
+        }
+        return true;
+    }
+    if (QRect(attributes.x, attributes.y, attributes.width, attributes.height) != place) {
+        XMoveResizeWindow(display, window, place.x(), place.y(),
+                          static_cast<unsigned>(place.width()),
+                          static_cast<unsigned>(place.height()));
+        changed = true;
+    }
+    if (attributes.map_state != IsViewable) {
+        XMapWindow(display, window);
+        changed = true;
+    }
+    return changed;
+}
+
+// Whether the guarded windows lie in their order and no mapped window of anyone else lies
+// above the lowest of them.
+bool StackedRight(Display* display, const std::vector<Window>& ours) {
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0) {
+        return false;
+    }
+    const std::vector<Window> stack(children, children + count);  // bottom first
+    if (children != nullptr) {
+        XFree(children);
+    }
+    std::size_t next = 0;  // the next guarded window expected going up
+    bool right = true;
+    for (const Window window : stack) {
+        if (next < ours.size() && window == ours[next]) {
+            ++next;
+        } else if (std::find(ours.begin(), ours.end(), window) != ours.end()) {
+            right = false;  // one of ours out of its order
+        } else if (next > 0 && Viewable(display, window)) {
+            right = false;  // someone else's window above one of ours
+        }
+    }
+    return right && next == ours.size();
+}
+
+void Check() {
+    Guard& guard = TheGuard();
+    guard.checkQueued = false;
+    Display* display = XDisplay();
+    if (display == nullptr) {
+        return;
+    }
+    std::erase_if(guard.windows, [](const Guarded& guarded) { return guarded.window.isNull(); });
+    WatchRootWindow(display);
+    const std::vector<const Guarded*> shown = ShownGuardedWindows();
+    std::vector<Window> ours;
+    bool restack = false;
+    for (const Guarded* guarded : shown) {
+        restack = PutBack(display, *guarded) || restack;
+        ours.push_back(IdOf(*guarded));
+    }
+    if (restack || !StackedRight(display, ours)) {
+        // Each raise puts the window on top: raised lowest first, they end in their order.
+        for (const Window window : ours) {
+            XRaiseWindow(display, window);
+        }
+    }
+    XFlush(display);
+}
+
+void QueueCheck() {
+    Guard& guard = TheGuard();
+    if (!guard.checkQueued) {
+        guard.checkQueued = true;
+        QTimer::singleShot(0, [] { Check(); });
+    }
+}
+
+class StackingWatch : public QAbstractNativeEventFilter {
+  public:
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+        if (eventType != "xcb_generic_event_t") {
+            return false;
+        }
+        switch (static_cast<const xcb_generic_event_t*>(message)->response_type & 0x7F) {
+            case XCB_MAP_NOTIFY:
+            case XCB_UNMAP_NOTIFY:
+            case XCB_CONFIGURE_NOTIFY:
+            case XCB_CIRCULATE_NOTIFY:
+            case XCB_REPARENT_NOTIFY:
+            case XCB_VISIBILITY_NOTIFY:
+                QueueCheck();
+                break;
+            default:
+                break;
+        }
+        return false;
+    }
+};
+
+void StartGuard() {
+    Guard& guard = TheGuard();
+    guard.started = true;
+    QCoreApplication::instance()->installNativeEventFilter(new StackingWatch);
+    QObject::connect(&guard.timer, &QTimer::timeout, [] { Check(); });
+    guard.timer.start(CheckIntervalMilliseconds);
+}
+
+}  // namespace
+
+void KeepOnTop(QWidget& window, GuardLayer layer) {
+    if (XDisplay() == nullptr) {
+        return;
+    }
+    Guard& guard = TheGuard();
+    if (!guard.started) {
+        StartGuard();
+    }
+    const auto after = std::find_if(guard.windows.begin(), guard.windows.end(),
+                                    [layer](const Guarded& g) { return g.layer > layer; });
+    const qreal ratio = window.devicePixelRatioF();
+    const QRect place(window.geometry().topLeft() * ratio, window.geometry().size() * ratio);
+    guard.windows.insert(after, Guarded{&window, layer, place});
+    QObject::connect(&window, &QObject::destroyed, [] { QueueCheck(); });
+    QueueCheck();
+}
+
+QRect RootWindowGeometry() {
+    Display* display = XDisplay();
+    if (display == nullptr) {
+        return {};
+    }
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, DefaultRootWindow(display), &attributes) == 0) {
+        return {};
+    }
+    return {0, 0, attributes.width, attributes.height};
+}
+
+}  // namespace kestsss::platform

@@ -1,0 +1,74 @@
+// The other clients of a desktop, for tests that try to get past a locked screen: a real
+// window manager (openbox), and a window behind the saver that records whatever input
+// reaches it, with its two cousins, a window mapped over everything and a client that holds
+// the keyboard.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "e2e/child_process.h"
+#include "e2e/screenshot.h"
+#include "e2e/x_server.h"
+
+namespace kestsss::e2e {
+
+enum class WindowManagerKind { Absent, Openbox };
+
+std::string Name(WindowManagerKind kind);
+
+// openbox with its packaged configuration (Alt+F4 closes, Alt+Tab switches, Super+d shows the
+// desktop), its own files under `home`.
+class WindowManager {
+  public:
+    WindowManager(const XServer& server, const std::filesystem::path& home);
+    ~WindowManager();
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+
+    // Whether it took the screen within the start time.
+    bool Ready() const { return ready_; }
+
+  private:
+    std::unique_ptr<ChildProcess> process_;
+    bool ready_ = false;
+};
+
+// What the recorder's window is painted: any pixel of it on the screen is the desktop showing.
+inline constexpr Rgb RecorderOrange{255, 128, 0};
+inline constexpr char RecorderWindowName[] = "kestsss-recorder";
+inline constexpr char OverlayWindowName[] = "kestsss-overlay";
+
+class DesktopClient {
+  public:
+    enum class Role { Record, Overlay, Hold };
+
+    // Starts it on `server`; the recorder writes to `logFile`.
+    DesktopClient(const XServer& server, Role role, const std::filesystem::path& logFile = {});
+    ~DesktopClient();
+    DesktopClient(const DesktopClient&) = delete;
+    DesktopClient& operator=(const DesktopClient&) = delete;
+
+    // Waits until its window is mapped, or until it holds the keyboard and the pointer.
+    bool WaitUntilReady() const;
+    // The recorder's window, once mapped.
+    std::optional<TopLevelWindow> ShownWindow() const;
+    // Every key and button the recorder received, one a line ("key a", "button 1").
+    std::string Received() const;
+    bool Running() { return process_->Running(); }
+
+  private:
+    const XServer& server_;
+    Role role_;
+    std::filesystem::path logFile_;
+    std::filesystem::path outputFile_;
+    std::unique_ptr<ChildProcess> process_;
+};
+
+// Runs a program (wmctrl, xrandr) on `server`'s display to its end; whether it ended with 0.
+bool RunOnDisplay(const XServer& server, const std::vector<std::string>& arguments);
+
+}  // namespace kestsss::e2e

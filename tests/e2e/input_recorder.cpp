@@ -1,0 +1,126 @@
+// A desktop client for the escape tests, in one of three roles:
+//   input_recorder record LOGFILE  a screen-sized orange window that takes the focus and
+//                                  writes every key and button it receives to LOGFILE
+//   input_recorder overlay         a screen-sized orange override-redirect window mapped on top
+//   input_recorder hold            holds the keyboard and the pointer, as a VM viewer does
+// It runs until it is killed (the recorder also ends when a window manager closes it).
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+constexpr unsigned long Orange = 0xFF8000;
+
+int IgnoreXError(Display*, XErrorEvent*) {
+    return 0;
+}
+
+[[noreturn]] void Hold(Display* display) {
+    const Window root = DefaultRootWindow(display);
+    while (XGrabKeyboard(display, root, False, GrabModeAsync, GrabModeAsync, CurrentTime) !=
+               GrabSuccess ||
+           XGrabPointer(display, root, False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None,
+                        None, CurrentTime) != GrabSuccess) {
+        usleep(10000);
+    }
+    std::puts("held");
+    std::fflush(stdout);
+    for (;;) {
+        pause();
+    }
+}
+
+Window MakeWindow(Display* display, bool overrideRedirect, const char* name) {
+    const int screen = DefaultScreen(display);
+    XSetWindowAttributes attributes{};
+    attributes.background_pixel = Orange;
+    attributes.override_redirect = overrideRedirect ? True : False;
+    attributes.event_mask = KeyPressMask | ButtonPressMask | StructureNotifyMask;
+    const Window window = XCreateWindow(
+        display, RootWindow(display, screen), 0, 0,
+        static_cast<unsigned>(DisplayWidth(display, screen)),
+        static_cast<unsigned>(DisplayHeight(display, screen)), 0, CopyFromParent, InputOutput,
+        CopyFromParent, CWBackPixel | CWOverrideRedirect | CWEventMask, &attributes);
+    XStoreName(display, window, name);
+    XWMHints hints{};
+    hints.flags = InputHint;
+    hints.input = True;
+    XSetWMHints(display, window, &hints);
+    Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
+    XSetWMProtocols(display, window, &deleteWindow, 1);
+    XMapRaised(display, window);
+    XFlush(display);
+    return window;
+}
+
+void Record(Display* display, Window window, std::FILE* log) {
+    const Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
+    for (;;) {
+        XEvent event;
+        XNextEvent(display, &event);
+        switch (event.type) {
+            case MapNotify:
+                XSetInputFocus(display, window, RevertToParent, CurrentTime);
+                break;
+            case KeyPress: {
+                const KeySym symbol = XLookupKeysym(&event.xkey, 0);
+                const char* name = XKeysymToString(symbol);
+                std::fprintf(log, "key %s\n", name != nullptr ? name : "?");
+                break;
+            }
+            case ButtonPress:
+                std::fprintf(log, "button %u\n", event.xbutton.button);
+                break;
+            case ClientMessage:
+                if (static_cast<Atom>(event.xclient.data.l[0]) == deleteWindow) {
+                    std::fputs("closed\n", log);
+                    std::fflush(log);
+                    return;
+                }
+                break;
+            default:
+                break;
+        }
+        std::fflush(log);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fputs("usage: input_recorder record LOGFILE | overlay | hold\n", stderr);
+        return 2;
+    }
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        std::fputs("input_recorder: no display\n", stderr);
+        return 1;
+    }
+    XSetErrorHandler(IgnoreXError);
+    const std::string_view role = argv[1];
+    if (role == "hold") {
+        Hold(display);
+    }
+    if (role == "overlay") {
+        MakeWindow(display, true, "kestsss-overlay");
+        for (;;) {
+            pause();
+        }
+    }
+    if (role != "record" || argc < 3) {
+        return 2;
+    }
+    std::FILE* log = std::fopen(argv[2], "a");
+    if (log == nullptr) {
+        return 1;
+    }
+    Record(display, MakeWindow(display, false, "kestsss-recorder"), log);
+    return 0;
+}
