@@ -9,7 +9,7 @@
 
 namespace kestsss {
 
-void EndSaverRun(const SaverRunElements& run) {
+void EndSaverRun(const SaverRunElements& run, int exitStatus) {
     if (LoggingOn()) {
         WriteLogLine(log_message::SaverExit);
     }
@@ -19,7 +19,7 @@ void EndSaverRun(const SaverRunElements& run) {
     while (platform::ShowCursor(true) < 0) {
     }
     platform::SystemParametersInfo(platform::SPI_SETSCREENSAVEACTIVE, 1, nullptr, 0);
-    platform::EndProgram();
+    platform::EndProgram(exitStatus);
 }
 
 }  // namespace kestsss

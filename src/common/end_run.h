@@ -14,9 +14,14 @@ struct SaverRunElements {
     platform::RebootBlocker& rebootBlocker;
 };
 
+// The exit status of a password-protected run that ended because it could not lock the
+// screen (another program held the keyboard or the mouse); a run that ends as it should
+// exits with 0.
+inline constexpr int ScreenNotLockedExitStatus = 2;
+
 // Logs the exit, stops and closes the run's music, switches the reboot keys on again, shows
 // the pointer, switches the desktop's screen-saver activation back on and ends the program at
-// once: no closing handler of any window runs after it.
-[[noreturn]] void EndSaverRun(const SaverRunElements& run);
+// once with `exitStatus`: no closing handler of any window runs after it.
+[[noreturn]] void EndSaverRun(const SaverRunElements& run, int exitStatus = 0);
 
 }  // namespace kestsss

@@ -75,14 +75,14 @@ std::string CurrentDisplayName() {
 
 }  // namespace
 
-void EndProgram() {
+void EndProgram(int exitStatus) {
     ending = true;
     CloseAudioOutput();
     if (Display* display = XDisplay()) {
         XSync(display, False);
     }
     std::fflush(nullptr);
-    _exit(0);
+    _exit(exitStatus);
 }
 
 bool ProgramEnding() {

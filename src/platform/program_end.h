@@ -6,8 +6,8 @@
 namespace kestsss::platform {
 
 // Closes the audio output (so that its last samples are written), sends what is queued for
-// the X server, and ends the process with exit code 0.
-[[noreturn]] void EndProgram();
+// the X server, and ends the process with `exitStatus`.
+[[noreturn]] void EndProgram(int exitStatus = 0);
 
 // Calls `handler` on the user-interface thread when the process receives SIGTERM, SIGINT or
 // SIGHUP. Needs a running application object. The signal is taken by a thread of its own:

@@ -102,7 +102,7 @@ void ReactToRefusedGrab(const SaverRunElements& run) {
     if (LoggingOn()) {
         WriteLogLine(RefusedGrabLogMessage);
     }
-    EndSaverRun(run);
+    EndSaverRun(run, ScreenNotLockedExitStatus);
 }
 
 void OpenPasswordPrompt(QWidget& saverWindow, const SaverRunElements& run) {

@@ -472,6 +472,7 @@ TEST_P(HeldKeyboard, AProtectedRunEndsAndAnUnprotectedOneGoesOn) {
         ASSERT_TRUE(status) << "a protected run goes on without the keyboard";
         EXPECT_GE(std::chrono::steady_clock::now() - started, 4500ms);
         EXPECT_TRUE(status->exited) << Describe(*status);
+        EXPECT_EQ(status->code, 2) << "the run that could not lock reports success";
         EXPECT_NE(attack.Run().Saver().ErrorOutput().find(
                       "another program holds the keyboard or the mouse, so the screen cannot be "
                       "locked; the password-protected run ends"),
