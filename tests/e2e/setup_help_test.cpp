@@ -1,0 +1,64 @@
+// Help from the setup dialog of the built program, with the real help viewer: F1 opens the
+// topic of the window, or of the File menu while it is open, and every way out of setup
+// takes the viewer with it, leaving neither a process nor a zombie.
+#include <gtest/gtest.h>
+
+#include "e2e/setup_run.h"
+
+namespace kestsss::e2e {
+namespace {
+
+using SetupHelp = SetupRunTest;
+
+TEST_F(SetupHelp, F1OpensTheSetupTopicAndInTheOpenFileMenuItsOwn) {
+    ASSERT_NO_FATAL_FAILURE(OpenSetup());
+    ASSERT_TRUE(KeysTo(Dialog(), "F1"));
+    std::string seen = WaitForHelpPage("The setup dialog");
+    EXPECT_NE(seen.find("The setup dialog"), std::string::npos) << "the page shows: " << seen;
+    const auto viewer = Viewer();
+    ASSERT_TRUE(viewer) << "the viewer is not the program's child";
+
+    ASSERT_TRUE(KeysTo(Dialog(), "alt+f"));
+    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(run_.Input().Key("F1"));
+    seen = WaitForHelpPage("The File menu");
+    EXPECT_NE(seen.find("The File menu"), std::string::npos) << "the page shows: " << seen;
+    EXPECT_EQ(Viewer()->pid, viewer->pid) << "a second viewer for the second topic";
+}
+
+// The ways out that end setup, each with the viewer open.
+struct SetupEnd {
+    std::string name;
+    Point button;
+};
+
+void PrintTo(const SetupEnd& end, std::ostream* out) {
+    *out << end.name;
+}
+
+class SetupHelpEnd : public SetupRunTest, public ::testing::WithParamInterface<SetupEnd> {};
+
+TEST_P(SetupHelpEnd, ClosesTheViewer) {
+    ASSERT_NO_FATAL_FAILURE(OpenSetup());
+    ASSERT_TRUE(KeysTo(Dialog(), "F1"));
+    // The viewer raises itself as it turns to the page; then setup is raised over it.
+    const std::string seen = WaitForHelpPage("The setup dialog");
+    ASSERT_NE(seen.find("The setup dialog"), std::string::npos) << "the page shows: " << seen;
+    const auto viewer = Viewer();
+    ASSERT_TRUE(viewer) << "no viewer among the program's children";
+
+    ASSERT_TRUE(ClickInSetup(GetParam().button));
+    ASSERT_NO_FATAL_FAILURE(ExpectProgramEnded());
+    // Ended and reaped by the program before it ended: not even a zombie is left for
+    // another parent to reap.
+    EXPECT_FALSE(ProcessExists(viewer->pid)) << "the viewer outlived setup";
+    EXPECT_TRUE(WaitUntilGone(HelpViewerTitle));
+}
+
+INSTANTIATE_TEST_SUITE_P(WaysOut, SetupHelpEnd,
+                         ::testing::Values(SetupEnd{"Okay", place::Okay},
+                                           SetupEnd{"Cancel", place::Cancel}),
+                         [](const auto& test) { return test.param.name; });
+
+}  // namespace
+}  // namespace kestsss::e2e
