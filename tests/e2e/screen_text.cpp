@@ -40,10 +40,24 @@ std::optional<ProcessEntry> ReadProcess(const fs::path& statFile, pid_t parent) 
                         stat.substr(open + 1, close - open - 1)};
 }
 
+// Every pixel of `shot` as a square of `scale` x `scale`.
+Screenshot Enlarged(const Screenshot& shot, int scale) {
+    const Box& area = shot.Area();
+    std::vector<Rgb> pixels;
+    pixels.reserve(static_cast<std::size_t>(area.width * area.height * scale * scale));
+    for (int y = 0; y < area.height * scale; ++y) {
+        for (int x = 0; x < area.width * scale; ++x) {
+            pixels.push_back(shot.At(area.left + x / scale, area.top + y / scale));
+        }
+    }
+    return Screenshot(Box{0, 0, area.width * scale, area.height * scale}, std::move(pixels));
+}
+
 }  // namespace
 
-std::string ReadScreenText(const XServer& server, const Box& area, const fs::path& base) {
-    server.Capture(area).Save(base.string() + ".ppm");
+std::string ReadScreenText(const XServer& server, const Box& area, const fs::path& base,
+                           int scale) {
+    Enlarged(server.Capture(area), scale).Save(base.string() + ".ppm");
     ChildOptions options;
     options.arguments = {"tesseract", base.string() + ".ppm", base.string()};
     // One thread: tests run side by side, and one screenshot reads fastest alone.

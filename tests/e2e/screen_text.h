@@ -15,9 +15,10 @@ namespace kestsss::e2e {
 class XServer;
 
 // The words that `area` of the screen shows, blanks and line ends as one blank each. The
-// screenshot is kept as `base`.ppm, tesseract's reading as `base`.txt.
+// screenshot, enlarged `scale` times (small print reads better large), is kept as
+// `base`.ppm, tesseract's reading as `base`.txt.
 std::string ReadScreenText(const XServer& server, const Box& area,
-                           const std::filesystem::path& base);
+                           const std::filesystem::path& base, int scale = 1);
 
 struct ProcessEntry {
     pid_t pid = 0;

@@ -82,6 +82,12 @@ bool SetupRunTest::KeysTo(const TopLevelWindow& window, const std::string& keys)
     return run_.Input().Key(keys);
 }
 
+bool SetupRunTest::TypeTo(const TopLevelWindow& window, const std::string& text) {
+    XSetInputFocus(run_.X().Connection(), window.id, RevertToParent, CurrentTime);
+    XSync(run_.X().Connection(), False);
+    return run_.Input().Type(text);
+}
+
 bool SetupRunTest::WaitForFocusOn(const TopLevelWindow& window) {
     return WaitUntil(
         [&] {
@@ -143,8 +149,9 @@ void SetupRunTest::ExpectProgramEnded() {
     EXPECT_TRUE(status->exited && status->code == 0) << Describe(*status);
 }
 
-std::string SetupRunTest::ReadText(const Box& area) {
-    return ReadScreenText(run_.X(), area, run_.Scratch().File("shot-" + std::to_string(++shots_)));
+std::string SetupRunTest::ReadText(const Box& area, int scale) {
+    return ReadScreenText(run_.X(), area, run_.Scratch().File("shot-" + std::to_string(++shots_)),
+                          scale);
 }
 
 }  // namespace kestsss::e2e

@@ -56,6 +56,8 @@ class SetupRunTest : public ::testing::Test {
     bool ClickInSetup(Point point);
     // The keyboard to `window` (no window manager gives it), then `keys`.
     bool KeysTo(const TopLevelWindow& window, const std::string& keys);
+    // The keyboard to `window`, then `text` typed.
+    bool TypeTo(const TopLevelWindow& window, const std::string& text);
     // Whether the keyboard focus is on `window`, within a moment.
     bool WaitForFocusOn(const TopLevelWindow& window);
     // Whether setup's controls answer the pointer: moved from one control to another, the
@@ -71,7 +73,7 @@ class SetupRunTest : public ::testing::Test {
     // Waits for the program's end with status 0.
     void ExpectProgramEnded();
 
-    std::string ReadText(const Box& area);
+    std::string ReadText(const Box& area, int scale = 1);
 
     SaverRun run_;
 
