@@ -180,12 +180,19 @@ TEST(SetupDialogRun, FramesSurviveCoveringAndASaverRunUsesWhatWasSaved) {
 
     run.Start({"/s"});
     ASSERT_TRUE(run.WaitUntilRunning());
-    std::optional<Box> first = run.X().Capture().FaceStrokes();
+    // Two shots of the same picture, whole: at an edge the second face, whose strokes lie
+    // elsewhere in it, may show, and the picture may stand partly off the screen.
+    std::optional<Box> first;
     std::optional<Box> later;
     ASSERT_TRUE(WaitUntil(
         [&] {
             later = run.X().Capture().FaceStrokes();
-            return first && later && later->top != first->top;
+            if (!first || !later || later->width != first->width ||
+                later->height != first->height) {
+                first = later;
+                return false;
+            }
+            return later->top != first->top;
         },
         StartTimeout));
     EXPECT_EQ(later->left, first->left) << "the face moved sideways";
