@@ -21,6 +21,10 @@ constexpr Point PasswordOkay{48, 144};
 constexpr Point LogOkay{44, 64};
 constexpr Point ViewLog{204, 64};
 constexpr Point ThanksButton{196, 248};
+// Inside a button's face, clear of its caption and its edges.
+constexpr Point PasswordOkayFace{14, 134};
+constexpr Point ThanksButtonFace{14, 240};
+constexpr Rgb LightGrey{192, 192, 192};
 
 constexpr char PromptCaption[] = "Okay, buddy, what's the magic word?  (You have 1 min.)";
 constexpr char InvalidPasswordCaption[] = "Invalid Password!!!";
@@ -40,6 +44,14 @@ class SetupChildWindows : public SetupRunTest {
         EXPECT_TRUE(child) << "no window " << caption;
         EXPECT_FALSE(SetupAnswersPointer(Refusal)) << "setup is enabled under " << caption;
         return child;
+    }
+
+    // The button at `face` has setup's old look: a flat face of setup's light grey.
+    void ExpectSetupsLook(const TopLevelWindow& window, Point face) {
+        EXPECT_EQ(
+            run_.X().Capture().At(window.geometry.left + face.x, window.geometry.top + face.y),
+            LightGrey)
+            << "the buttons of " << window.name << " do not look like setup's";
     }
 
     // F1 in `window` opens the help topic headed `heading`.
@@ -62,6 +74,7 @@ TEST_F(SetupChildWindows, APasswordSetInSetupIsTheOneTheSaverAsksFor) {
     ASSERT_NO_FATAL_FAILURE(OpenSetup());
     auto dialog = OpenChild(place::UsePassword, place::ChangePassword, ChangePasswordCaption);
     ASSERT_TRUE(dialog);
+    ExpectSetupsLook(*dialog, PasswordOkayFace);
     ASSERT_NO_FATAL_FAILURE(ExpectHelpTopic(*dialog, "The Change Password dialog"));
 
     ASSERT_TRUE(ClickIn(*dialog, NewPasswordField));
@@ -145,7 +158,7 @@ constexpr int AboutTableTop = 128;
 constexpr int AboutCellWidth = 121;
 constexpr int AboutTableHeight = 3 * 32;
 
-TEST_F(SetupChildWindows, TheAboutBoxShowsNineFilledCellsFromTheButtonAndFromTheMenu) {
+TEST_F(SetupChildWindows, TheAboutBoxShowsNineFilledCellsAndGivesSetupBackEachWay) {
     ASSERT_NO_FATAL_FAILURE(OpenSetup());
     const auto expectNineCells = [&](const TopLevelWindow& box) {
         for (const AboutColumn& column : AboutColumns) {
@@ -157,26 +170,43 @@ TEST_F(SetupChildWindows, TheAboutBoxShowsNineFilledCellsFromTheButtonAndFromThe
                 << "the cells " << column.cells << " read as: " << text;
         }
     };
+    const auto openFromMenu = [&] {
+        EXPECT_TRUE(KeysTo(Dialog(), "alt+h"));
+        std::this_thread::sleep_for(200ms);
+        EXPECT_TRUE(run_.Input().Key("a"));
+    };
+    const auto expectShown = [&](const std::string& how) {
+        const auto box = WaitForWindow(AboutCaption);
+        EXPECT_TRUE(box) << "no About box " << how;
+        EXPECT_FALSE(SetupAnswersPointer(Refusal)) << "setup is enabled under the About box";
+        return box;
+    };
 
     ASSERT_TRUE(ClickInSetup(place::About));
-    auto box = WaitForWindow(AboutCaption);
-    ASSERT_TRUE(box) << "no About box from the button";
-    EXPECT_FALSE(SetupAnswersPointer(Refusal)) << "setup is enabled under the About box";
+    auto box = expectShown("from the button");
+    ASSERT_TRUE(box);
+    ExpectSetupsLook(*box, ThanksButtonFace);
     expectNineCells(*box);
     ASSERT_TRUE(ClickIn(*box, ThanksButton));
     ASSERT_TRUE(WaitUntilGone(AboutCaption));
     ExpectSetupGivenBack("the About box's button");
 
-    ASSERT_TRUE(KeysTo(Dialog(), "alt+h"));
-    std::this_thread::sleep_for(200ms);
-    ASSERT_TRUE(run_.Input().Key("a"));
-    box = WaitForWindow(AboutCaption);
-    ASSERT_TRUE(box) << "no About box from the Help menu";
-    EXPECT_FALSE(SetupAnswersPointer(Refusal)) << "setup is enabled under the About box";
+    // The box the button hid comes back, over setup.
+    openFromMenu();
+    box = expectShown("from the Help menu");
+    ASSERT_TRUE(box);
     expectNineCells(*box);
-    ASSERT_TRUE(ClickIn(*box, ThanksButton));
+    RequestClose(*box);
     ASSERT_TRUE(WaitUntilGone(AboutCaption));
-    ExpectSetupGivenBack("the About box's button, opened from the menu");
+    ExpectSetupGivenBack("a window manager's close of the About box");
+
+    // The box the close discarded is made anew.
+    openFromMenu();
+    box = expectShown("from the Help menu after a close");
+    ASSERT_TRUE(box);
+    ASSERT_TRUE(KeysTo(*box, "Escape"));
+    ASSERT_TRUE(WaitUntilGone(AboutCaption));
+    ExpectSetupGivenBack("Esc in the About box");
 }
 
 }  // namespace

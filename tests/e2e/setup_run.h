@@ -56,6 +56,8 @@ class SetupRunTest : public ::testing::Test {
     bool ClickInSetup(Point point);
     // The keyboard to `window` (no window manager gives it), then `keys`.
     bool KeysTo(const TopLevelWindow& window, const std::string& keys);
+    // What a window manager sends for its close button: WM_DELETE_WINDOW of WM_PROTOCOLS.
+    void RequestClose(const TopLevelWindow& window);
     // The keyboard to `window`, then `text` typed.
     bool TypeTo(const TopLevelWindow& window, const std::string& text);
     // Whether the keyboard focus is on `window`, within a moment.
