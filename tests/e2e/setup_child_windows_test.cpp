@@ -105,7 +105,7 @@ TEST_F(SetupChildWindows, APasswordSetInSetupIsTheOneTheSaverAsksFor) {
     ASSERT_NO_FATAL_FAILURE(ExpectProgramEnded());
 }
 
-TEST_F(SetupChildWindows, LogOptionsViewsTheLogAsOneArgumentAndStoresItsNameInLowerCase) {
+TEST_F(SetupChildWindows, LogOptionsViewsTheLogAsOneArgumentAndStoresANameTheRunFinds) {
     // A log whose path holds blanks, a semicolon and capitals, and a viewer that writes
     // down the arguments it was given, one a line, after their count.
     const fs::path logDirectory = run_.Scratch().File("Log Dir; One");
@@ -138,6 +138,18 @@ TEST_F(SetupChildWindows, LogOptionsViewsTheLogAsOneArgumentAndStoresItsNameInLo
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     EXPECT_NE(SettingsText(run_).find("Log File=" + lowerCase + "\r\n"), std::string::npos)
         << SettingsText(run_);
+
+    // Saved with "Keep Log", the name in lower case still leads a saver run to the log.
+    ASSERT_TRUE(ClickInSetup(place::Okay));
+    ASSERT_NO_FATAL_FAILURE(ExpectProgramEnded());
+    run_.Start({"/s"});
+    ASSERT_TRUE(run_.WaitUntilRunning());
+    ASSERT_TRUE(WaitUntilGrabbed());
+    ASSERT_TRUE(run_.Input().Click());
+    ASSERT_NO_FATAL_FAILURE(ExpectProgramEnded());
+    const std::string logged = ReadWholeFile(log).value_or("");
+    EXPECT_NE(logged.find(" - Start Kest's Screen Saver\r\n", 60), std::string::npos) << logged;
+    EXPECT_NE(logged.find(" - Exit Kest's Screen Saver\r\n"), std::string::npos) << logged;
 }
 
 // The About box's table, a column at a time: each cell its caption followed by a value, as
