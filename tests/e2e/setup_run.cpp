@@ -35,11 +35,19 @@ Settings EarlierSave() {
 
 void SetupRunTest::OpenSetup(const Settings& settings) {
     run_.Write(settings);
+    StartSetup();
+    WaitForSetup();
+}
+
+void SetupRunTest::StartSetup(const std::vector<std::string>& arguments) {
     // The viewer's cache and settings stay in the test's own files.
     for (const char* variable : {"HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
         run_.SetVariable(variable, run_.Scratch().File(variable).string());
     }
-    run_.Start({"/c"});
+    run_.Start(arguments);
+}
+
+void SetupRunTest::WaitForSetup() {
     const auto dialog = WaitForWindow(SetupCaption);
     ASSERT_TRUE(dialog) << "no setup dialog";
     dialog_ = *dialog;

@@ -44,6 +44,10 @@ class SetupRunTest : public ::testing::Test {
   protected:
     // Writes `settings` and starts setup; fails the test unless the dialog shows.
     void OpenSetup(const Settings& settings = EarlierSave());
+    // Starts the program with `arguments`, the help viewer's files among the test's own.
+    void StartSetup(const std::vector<std::string>& arguments = {"/c"});
+    // Waits for the setup dialog; fails the test unless it shows.
+    void WaitForSetup();
     const TopLevelWindow& Dialog() const { return dialog_; }
 
     std::optional<TopLevelWindow> Shown(const std::string& name);
