@@ -77,10 +77,11 @@ TEST_F(SetupChildWindows, APasswordSetInSetupIsTheOneTheSaverAsksFor) {
     ExpectSetupsLook(*dialog, PasswordOkayFace);
     ASSERT_NO_FATAL_FAILURE(ExpectHelpTopic(*dialog, "The Change Password dialog"));
 
+    // A character of Windows-1252 beyond ASCII, which both windows encode alike.
     ASSERT_TRUE(ClickIn(*dialog, NewPasswordField));
-    ASSERT_TRUE(TypeTo(*dialog, "s3cret"));
+    ASSERT_TRUE(TypeTo(*dialog, "pässwörd"));
     ASSERT_TRUE(ClickIn(*dialog, ConfirmPasswordField));
-    ASSERT_TRUE(TypeTo(*dialog, "s3cret"));
+    ASSERT_TRUE(TypeTo(*dialog, "pässwörd"));
     ASSERT_TRUE(ClickIn(*dialog, PasswordOkay));
     ASSERT_TRUE(WaitUntilGone(ChangePasswordCaption));
     ExpectSetupGivenBack("Okay in Change Password");
@@ -96,11 +97,12 @@ TEST_F(SetupChildWindows, APasswordSetInSetupIsTheOneTheSaverAsksFor) {
     ASSERT_TRUE(run_.Input().Click());
     ASSERT_TRUE(WaitForWindow(PromptCaption)) << "no password prompt";
     ASSERT_TRUE(WaitUntilGrabbed());
-    ASSERT_TRUE(run_.Input().Type("s3cre"));
+    // Without its "ä": refused only if both windows took that character as typed.
+    ASSERT_TRUE(run_.Input().Type("psswörd"));
     ASSERT_TRUE(run_.Input().Key("Return"));
     ASSERT_TRUE(WaitForWindow(InvalidPasswordCaption)) << "the wrong password not refused";
     EXPECT_TRUE(run_.Saver().Running());
-    ASSERT_TRUE(run_.Input().Type("s3cret"));
+    ASSERT_TRUE(run_.Input().Type("pässwörd"));
     ASSERT_TRUE(run_.Input().Key("Return"));
     ASSERT_NO_FATAL_FAILURE(ExpectProgramEnded());
 }
