@@ -1,6 +1,6 @@
 // Help from the setup dialog of the built program, with the real help viewer: F1 opens the
-// topic of the window, or of the File menu while it is open, and every way out of setup
-// takes the viewer with it, leaving neither a process nor a zombie.
+// window's topic wherever its focus is, or the File menu's while that is open, and every way
+// out of setup takes the viewer with it, leaving neither a process nor a zombie.
 #include <gtest/gtest.h>
 
 #include "e2e/setup_run.h"
@@ -10,11 +10,40 @@ namespace {
 
 using SetupHelp = SetupRunTest;
 
-TEST_F(SetupHelp, F1OpensTheSetupTopicAndInTheOpenFileMenuItsOwn) {
+// Where the keyboard focus is when F1 is pressed: where setup puts it when it opens, or in a
+// control clicked first.
+struct FocusPlace {
+    std::string name;
+    std::optional<Point> click;
+};
+
+void PrintTo(const FocusPlace& focus, std::ostream* out) {
+    *out << focus.name;
+}
+
+class SetupHelpKey : public SetupRunTest, public ::testing::WithParamInterface<FocusPlace> {};
+
+TEST_P(SetupHelpKey, F1OpensTheSetupTopic) {
+    ASSERT_NO_FATAL_FAILURE(OpenSetup());
+    if (GetParam().click) {
+        ASSERT_TRUE(ClickInSetup(*GetParam().click));
+    }
+    ASSERT_TRUE(KeysTo(Dialog(), "F1"));
+    const std::string seen = WaitForHelpPage("The setup dialog");
+    EXPECT_NE(seen.find("The setup dialog"), std::string::npos) << "the page shows: " << seen;
+}
+
+INSTANTIATE_TEST_SUITE_P(FocusPlaces, SetupHelpKey,
+                         ::testing::Values(FocusPlace{"OkayButton", std::nullopt},
+                                           FocusPlace{"SpeedField", Point{30, 193}},
+                                           FocusPlace{"IgnoreMouseCheck", Point{372, 248}}),
+                         [](const auto& test) { return test.param.name; });
+
+TEST_F(SetupHelp, F1InTheOpenFileMenuOpensItsTopicInTheRunningViewer) {
     ASSERT_NO_FATAL_FAILURE(OpenSetup());
     ASSERT_TRUE(KeysTo(Dialog(), "F1"));
     std::string seen = WaitForHelpPage("The setup dialog");
-    EXPECT_NE(seen.find("The setup dialog"), std::string::npos) << "the page shows: " << seen;
+    ASSERT_NE(seen.find("The setup dialog"), std::string::npos) << "the page shows: " << seen;
     const auto viewer = Viewer();
     ASSERT_TRUE(viewer) << "the viewer is not the program's child";
 
