@@ -55,6 +55,42 @@ TEST_F(SetupHelp, F1InTheOpenFileMenuOpensItsTopicInTheRunningViewer) {
     EXPECT_EQ(Viewer()->pid, viewer->pid) << "a second viewer for the second topic";
 }
 
+// The Help menu's items, by their shortcuts or from the open menu, and what the viewer shows
+// for each: its window's title and words it shows.
+struct HelpItem {
+    std::string name;
+    std::vector<std::string> keys;
+    std::string title;
+    std::string shown;
+};
+
+void PrintTo(const HelpItem& item, std::ostream* out) {
+    *out << item.name;
+}
+
+class SetupHelpMenu : public SetupRunTest, public ::testing::WithParamInterface<HelpItem> {};
+
+TEST_P(SetupHelpMenu, ItemOpensItsPage) {
+    ASSERT_NO_FATAL_FAILURE(OpenSetup());
+    ASSERT_TRUE(KeysTo(Dialog(), GetParam().keys.front()));
+    for (std::size_t i = 1; i < GetParam().keys.size(); ++i) {
+        std::this_thread::sleep_for(200ms);
+        ASSERT_TRUE(run_.Input().Key(GetParam().keys[i]));
+    }
+    const std::string seen = WaitForHelpWindowText(GetParam().title, GetParam().shown);
+    EXPECT_NE(seen.find(GetParam().shown), std::string::npos) << "the viewer shows: " << seen;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Items, SetupHelpMenu,
+    ::testing::Values(HelpItem{"Contents", {"ctrl+F1"}, HelpViewerTitle, "moves a cartoon face"},
+                      HelpItem{"Search", {"shift+F1"}, HelpViewerTitle, "Look for"},
+                      HelpItem{"HowToUseHelp",
+                               {"alt+h", "Down", "Down", "Return"},
+                               "How to Use Help",
+                               "How to Use Help"}),
+    [](const auto& test) { return test.param.name; });
+
 // The ways out that end setup, each with the viewer open.
 struct SetupEnd {
     std::string name;

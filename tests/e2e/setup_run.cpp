@@ -152,15 +152,26 @@ std::optional<ProcessEntry> SetupRunTest::Viewer() {
 }
 
 std::string SetupRunTest::WaitForHelpPage(const std::string& heading) {
+    return WaitForViewerText(HelpViewerTitle, ViewerPage, heading);
+}
+
+std::string SetupRunTest::WaitForHelpWindowText(const std::string& title, const std::string& text) {
+    return WaitForViewerText(
+        title, [](const TopLevelWindow& viewer) { return viewer.geometry; }, text);
+}
+
+std::string SetupRunTest::WaitForViewerText(const std::string& title,
+                                            Box (*area)(const TopLevelWindow&),
+                                            const std::string& text) {
     std::optional<TopLevelWindow> viewer;
-    WaitUntil([&] { return (viewer = Shown(HelpViewerTitle)).has_value(); }, ViewerTimeout);
+    WaitUntil([&] { return (viewer = Shown(title)).has_value(); }, ViewerTimeout);
     if (!viewer) {
-        ADD_FAILURE() << "no help viewer window titled " << HelpViewerTitle;
+        ADD_FAILURE() << "no help viewer window titled " << title;
         return "";
     }
     std::string seen;
-    WaitUntil([&] { return (seen = ReadText(ViewerPage(*viewer))).find(heading) != seen.npos; },
-              PageTimeout, 300ms);
+    WaitUntil([&] { return (seen = ReadText(area(*viewer))).find(text) != seen.npos; }, PageTimeout,
+              300ms);
     return seen;
 }
 

@@ -76,6 +76,8 @@ class SetupRunTest : public ::testing::Test {
     std::optional<ProcessEntry> Viewer();
     // Waits for the viewer's window and for its page to show `heading`; the words seen.
     std::string WaitForHelpPage(const std::string& heading);
+    // Waits for a viewer's window titled `title` to show `text` anywhere; the words seen.
+    std::string WaitForHelpWindowText(const std::string& title, const std::string& text);
     // Waits for the program's end with status 0.
     void ExpectProgramEnded();
 
@@ -84,6 +86,9 @@ class SetupRunTest : public ::testing::Test {
     SaverRun run_;
 
   private:
+    std::string WaitForViewerText(const std::string& title, Box (*area)(const TopLevelWindow&),
+                                  const std::string& text);
+
     TopLevelWindow dialog_;
     int shots_ = 0;
 };
