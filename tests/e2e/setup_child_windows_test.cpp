@@ -224,5 +224,20 @@ TEST_F(SetupChildWindows, TheAboutBoxShowsNineFilledCellsAndGivesSetupBackEachWa
     ExpectSetupGivenBack("Esc in the About box");
 }
 
+TEST_F(SetupChildWindows, WhileOneIsOpenSetupsKeysDoNothing) {
+    ASSERT_NO_FATAL_FAILURE(OpenSetup());
+    const std::string settings = SettingsText(run_);
+    ASSERT_TRUE(ClickInSetup(place::About));
+    ASSERT_TRUE(WaitForWindow(AboutCaption));
+    // Help, Save Options and Exit, with the keyboard given to setup.
+    for (const char* keys : {"F1", "ctrl+s", "ctrl+x"}) {
+        ASSERT_TRUE(KeysTo(Dialog(), keys));
+    }
+    std::this_thread::sleep_for(Refusal);
+    EXPECT_TRUE(run_.Saver().Running()) << "Exit ended the program";
+    EXPECT_EQ(SettingsText(run_), settings) << "Save Options saved";
+    EXPECT_FALSE(Viewer()) << "F1 started the help viewer";
+}
+
 }  // namespace
 }  // namespace kestsss::e2e
