@@ -9,8 +9,7 @@ namespace kestsss::e2e {
 namespace {
 
 // Bounds for waits that only a fault makes long: the viewer's start (it builds its search
-// index first), a page turning up, and the time a disabled dialog is given to show that it
-// does not answer.
+// index first) and a page turning up.
 constexpr auto ViewerTimeout = 20s;
 constexpr auto PageTimeout = 15s;
 
