@@ -1,8 +1,11 @@
 // The setup dialog's child windows in the built program: each is opened from setup, which
-// stays disabled meanwhile, does its work on the real files, opens its help topic on F1, and
-// gives setup back, enabled and focused. A password set here is the one a saver run asks for.
+// stays disabled meanwhile (its keys too), does its work on the real files, and gives setup
+// back, enabled and focused; the two sub-dialogs open their help topics on F1. A password set
+// here is the one a saver run asks for, a log chosen here the one it writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <regex>
 
 #include "e2e/setup_run.h"
