@@ -56,7 +56,7 @@ TEST_F(SetupHelp, F1InTheOpenFileMenuOpensItsTopicInTheRunningViewer) {
 }
 
 // The Help menu's items, by their shortcuts or from the open menu, and what the viewer shows
-// for each: its window's title and words it shows.
+// for each: its window's title and words it shows (for the search, a keyword of the index).
 struct HelpItem {
     std::string name;
     std::vector<std::string> keys;
@@ -84,7 +84,7 @@ TEST_P(SetupHelpMenu, ItemOpensItsPage) {
 INSTANTIATE_TEST_SUITE_P(
     Items, SetupHelpMenu,
     ::testing::Values(HelpItem{"Contents", {"ctrl+F1"}, HelpViewerTitle, "moves a cartoon face"},
-                      HelpItem{"Search", {"shift+F1"}, HelpViewerTitle, "Look for"},
+                      HelpItem{"Search", {"shift+F1"}, HelpViewerTitle, "animation method"},
                       HelpItem{"HowToUseHelp",
                                {"alt+h", "Down", "Down", "Return"},
                                "How to Use Help",
