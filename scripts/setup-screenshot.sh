@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Takes a screenshot of the setup dialog under a virtual X server of its own, with a few
-# options set, for the README.
+# options set, for the README; with "about", of the About box opened from it.
 #
-#   scripts/setup-screenshot.sh [OUTPUT.png]     (default docs/setup.png; the build in
-#                                                 $KESTSSS_BUILD_DIR or build/)
+#   scripts/setup-screenshot.sh [OUTPUT.png [about]]   (default docs/setup.png; the build
+#                                                       in $KESTSSS_BUILD_DIR or build/)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${KESTSSS_BUILD_DIR:-$root/build}
 output=${1:-$root/docs/setup.png}
+shown=${2:-setup}
 work=$(mktemp -d /tmp/kestsss-shot-XXXXXX)
 server_pid=""
 setup_pid=""
@@ -51,6 +52,19 @@ for _ in $(seq 1 100); do
     sleep 0.05
 done
 [ -n "$window" ] || { echo "setup-screenshot: the dialog did not show" >&2; exit 1; }
+if [ "$shown" = about ]; then
+    # The About... button, below the menu bar.
+    DISPLAY=$display xdotool mousemove --window "$window" 500 372 click 1
+    about=""
+    for _ in $(seq 1 100); do
+        about=$(DISPLAY=$display xdotool search --onlyvisible --name "^About$" 2>/dev/null |
+            head -n1 || true)
+        [ -n "$about" ] && break
+        sleep 0.05
+    done
+    [ -n "$about" ] || { echo "setup-screenshot: the About box did not show" >&2; exit 1; }
+    window=$about
+fi
 sleep 0.5
 DISPLAY=$display xwd -silent -id "$window" | /usr/bin/convert xwd:- "$output"
 echo "$output"

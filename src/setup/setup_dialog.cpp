@@ -326,6 +326,15 @@ void SetupDialog::paintEvent(QPaintEvent* event) {
 // --- Child windows --------------------------------------------------------------------------
 
 void SetupDialog::OpenChildDialog(QWidget& child, ChildFocus focus) {
+    // The children share setup's old look, grey buttons included; a widget's style is its
+    // own, so each control gets it too.
+    QPalette colours = child.palette();
+    colours.setColor(QPalette::Button, palette().color(QPalette::Button));
+    child.setPalette(colours);
+    child.setStyle(style());
+    for (QWidget* control : child.findChildren<QWidget*>()) {
+        control->setStyle(style());
+    }
     ShowChildDialog(*this, child, focus);
 }
 

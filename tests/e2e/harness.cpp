@@ -37,6 +37,7 @@ SaverProcess& SaverRun::StartWithDisplay(const std::vector<std::string>& argumen
     environment.runtimeDir = scratch_.File("runtime");
     std::filesystem::create_directory(environment.runtimeDir);
     std::filesystem::permissions(environment.runtimeDir, std::filesystem::perms::owner_all);
+    environment.variables = variables_;
     saver_ = std::make_unique<SaverProcess>(arguments, environment, scratch_.File("saver.out"),
                                             scratch_.File("saver.err"));
     return *saver_;

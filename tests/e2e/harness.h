@@ -64,6 +64,10 @@ class SaverRun {
     Xdotool Input() const { return Xdotool(server_->DisplayName()); }
 
     void Write(const Settings& settings) const { WriteSettings(WindowsDir(), settings); }
+    // Sets `name` to `value` for every start from now on.
+    void SetVariable(const std::string& name, const std::string& value) {
+        variables_.push_back(name + "=" + value);
+    }
 
     // Starts the program on this run's display; `display` false leaves DISPLAY unset.
     SaverProcess& Start(const std::vector<std::string>& arguments = {"/s"}, bool display = true);
@@ -91,6 +95,7 @@ class SaverRun {
     ScratchDir scratch_;
     std::unique_ptr<XServer> server_;
     std::unique_ptr<SaverProcess> saver_;
+    std::vector<std::string> variables_;
 };
 
 // The pixels of `shot` outside every place the face's picture can stand whose colour is not

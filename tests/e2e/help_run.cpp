@@ -4,10 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <iostream>
-#include <regex>
-#include <sstream>
 #include <thread>
 
 #include "e2e/harness.h"
@@ -42,29 +39,6 @@ int CountOf(const std::string& text, const std::string& part) {
         ++count;
     }
     return count;
-}
-
-std::optional<ProcessEntry> ReadProcess(const fs::path& statFile, pid_t parent) {
-    std::ifstream in(statFile);
-    std::string stat;
-    if (!std::getline(in, stat)) {
-        return std::nullopt;
-    }
-    // "PID (NAME) STATE PPID ...": the name may hold blanks and parentheses.
-    const auto open = stat.find('(');
-    const auto close = stat.rfind(')');
-    if (open == std::string::npos || close == std::string::npos) {
-        return std::nullopt;
-    }
-    std::istringstream rest(stat.substr(close + 2));
-    char state = '?';
-    pid_t ppid = 0;
-    rest >> state >> ppid;
-    if (ppid != parent) {
-        return std::nullopt;
-    }
-    return ProcessEntry{std::stoi(stat.substr(0, open)), state,
-                        stat.substr(open + 1, close - open - 1)};
 }
 
 }  // namespace
@@ -182,17 +156,7 @@ pid_t HelpRun::ReportedViewerPid() {
 }
 
 std::vector<ProcessEntry> HelpRun::DriverChildren() const {
-    std::vector<ProcessEntry> children;
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) {
-            continue;
-        }
-        if (auto child = ReadProcess(entry.path() / "stat", driver_->Pid())) {
-            children.push_back(*child);
-        }
-    }
-    return children;
+    return ChildrenOf(driver_->Pid());
 }
 
 std::optional<TopLevelWindow> HelpRun::Window(const std::string& name) const {
@@ -224,20 +188,7 @@ void HelpRun::AskToClose(const TopLevelWindow& window) const {
 }
 
 std::string HelpRun::ReadText(const Box& area) {
-    const std::string base = scratch_.File("shot-" + std::to_string(++shots_)).string();
-    server_->Capture(area).Save(base + ".ppm");
-    ChildOptions options;
-    options.arguments = {"tesseract", base + ".ppm", base};
-    // One thread: tests run side by side, and one screenshot reads fastest alone.
-    options.environment = InheritedEnvironment({"OMP_THREAD_LIMIT"});
-    options.environment.push_back("OMP_THREAD_LIMIT=1");
-    const auto status = RunToEnd(options, 30s);
-    if (!status || !status->exited || status->code != 0) {
-        ADD_FAILURE() << "tesseract could not read " << base << ".ppm";
-        return "";
-    }
-    const std::string text = ReadWholeFile(base + ".txt").value_or("");
-    return std::regex_replace(text, std::regex("\\s+"), " ");
+    return ReadScreenText(*server_, area, scratch_.File("shot-" + std::to_string(++shots_)));
 }
 
 std::string HelpRun::WaitForText(const Box& area, const std::string& text) {

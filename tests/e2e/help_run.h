@@ -16,6 +16,7 @@
 
 #include "e2e/child_process.h"
 #include "e2e/scratch_dir.h"
+#include "e2e/screen_text.h"
 #include "e2e/x_server.h"
 #include "e2e/xdotool.h"
 
@@ -29,12 +30,6 @@ inline constexpr char DriverTitle[] = "Help Driver";
 // Where the help files lie: all of them, or only the viewer's instructions, beside the
 // program; or an installed program in PREFIX/bin with its files in PREFIX/share/kestsss.
 enum class HelpFiles { All, InstructionsOnly, Installed };
-
-struct ProcessEntry {
-    pid_t pid = 0;
-    char state = '?';  // as in /proc/PID/stat: 'Z' for a zombie
-    std::string name;
-};
 
 class HelpRun {
   public:

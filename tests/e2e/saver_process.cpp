@@ -19,7 +19,13 @@ ChildOptions SaverOptions(const std::vector<std::string>& arguments,
     ChildOptions options;
     options.arguments = {KESTSSS_BINARY};
     options.arguments.insert(options.arguments.end(), arguments.begin(), arguments.end());
-    options.environment = InheritedEnvironment(OwnVariables);
+    std::vector<std::string> replaced = OwnVariables;
+    for (const std::string& variable : environment.variables) {
+        replaced.push_back(variable.substr(0, variable.find('=')));
+    }
+    options.environment = InheritedEnvironment(replaced);
+    options.environment.insert(options.environment.end(), environment.variables.begin(),
+                               environment.variables.end());
     if (environment.display) {
         options.environment.push_back("DISPLAY=" + *environment.display);
     }
