@@ -4,11 +4,10 @@
 // here is the one a saver run asks for, a log chosen here the one it writes.
 #include <gtest/gtest.h>
 
-#include <thread>
-
 #include <algorithm>
 #include <cctype>
 #include <regex>
+#include <thread>
 
 #include "e2e/setup_run.h"
 
