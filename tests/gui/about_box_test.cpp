@@ -14,7 +14,7 @@
 #include "about/system_information.h"
 #include "next_modal.h"
 #include "settings/settings.h"
-#include "support/temp_windows_dir.h"
+#include "stand_in_setup.h"
 #include "ui/child_dialog.h"
 
 namespace kestsss {
@@ -25,38 +25,29 @@ using test::SeenBox;
 class AboutBoxTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<test::TempWindowsDir> dir_;
-    std::unique_ptr<QWidget> setup_;
+    std::unique_ptr<test::StandInSetup> setup_;
     QPointer<AboutBox> held_;
 
     // The setup dialog's side: shown without giving it the focus, the setup dialog disabled.
     AboutBox& Show() {
-        AboutBox& box = AboutBoxToShow(held_, *setup_);
-        ShowChildDialog(*setup_, box, ChildFocus::NotGiven);
+        AboutBox& box = AboutBoxToShow(held_, setup_->Window());
+        ShowChildDialog(setup_->Window(), box, ChildFocus::NotGiven);
         if (!QTest::qWaitForWindowExposed(&box)) {
             qFatal("the About box did not show");
         }
         return box;
     }
 
-    void VerifyBackInSetup() {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(setup_->isEnabled());
-        QTRY_COMPARE(QApplication::activeWindow(), setup_.get());
-    }
+    void VerifyBackInSetup() { QVERIFY(setup_->HasControlAgain()); }
 
   private slots:
     void init() {
-        dir_ = std::make_unique<test::TempWindowsDir>();
-        setup_ = std::make_unique<QWidget>();
-        setup_->resize(400, 300);
-        setup_->show();
-        QVERIFY(QTest::qWaitForWindowActive(setup_.get()));
+        setup_ = std::make_unique<test::StandInSetup>();
+        QVERIFY(setup_->Open());
     }
     void cleanup() {
         delete held_;
         setup_.reset();
-        dir_.reset();
     }
 
     void designedElements() {
@@ -130,7 +121,7 @@ class AboutBoxTest : public QObject {
 
     void theButtonHidesAndKeeps() {
         AboutBox& first = Show();
-        QVERIFY(!setup_->isEnabled());
+        QVERIFY(!setup_->Window().isEnabled());
         const QString heap = first.InformationCell(3).text();
         QTest::mouseClick(&first.ThanksButton(), Qt::LeftButton);
         VerifyBackInSetup();
@@ -140,7 +131,7 @@ class AboutBoxTest : public QObject {
         AboutBox& again = Show();
         QCOMPARE(&again, &first);
         QCOMPARE(again.InformationCell(3).text(), heap);
-        QVERIFY(!setup_->isEnabled());
+        QVERIFY(!setup_->Window().isEnabled());
         QTest::keyClick(&again, Qt::Key_Escape);
         VerifyBackInSetup();
         QVERIFY(!again.isVisible());
@@ -156,7 +147,7 @@ class AboutBoxTest : public QObject {
         QVERIFY(held_.isNull());
         AboutBox& fresh = Show();
         QVERIFY(fresh.isVisible());
-        QVERIFY(!setup_->isEnabled());
+        QVERIFY(!setup_->Window().isEnabled());
     }
 
     void theAdvertisement_data() {

@@ -18,7 +18,7 @@
 #include "platform/file_lookup.h"
 #include "settings/settings.h"
 #include "setup/change_password_dialog.h"
-#include "support/temp_windows_dir.h"
+#include "stand_in_setup.h"
 #include "ui/child_dialog.h"
 
 namespace kestsss {
@@ -57,14 +57,13 @@ std::string Windows1252(const QString& text) {
 class ChangePasswordDialogTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<test::TempWindowsDir> dir_;
-    std::unique_ptr<QWidget> setup_;
+    std::unique_ptr<test::StandInSetup> setup_;
     QPointer<ChangePasswordDialog> dialog_;
 
     // The setup dialog's side of opening a child: shown, focused, the setup dialog disabled.
     ChangePasswordDialog& Open() {
-        dialog_ = new ChangePasswordDialog(*setup_);
-        ShowChildDialog(*setup_, *dialog_, ChildFocus::Given);
+        dialog_ = new ChangePasswordDialog(setup_->Window());
+        ShowChildDialog(setup_->Window(), *dialog_, ChildFocus::Given);
         if (!QTest::qWaitForWindowActive(dialog_)) {
             qFatal("the dialog did not become active");
         }
@@ -78,7 +77,7 @@ class ChangePasswordDialogTest : public QObject {
     // control.ini, by whichever spelling of its name it was made.
     std::string ControlIni() const {
         const std::optional<std::string> path =
-            platform::FindFileIgnoringCase((dir_->Path() / "control.ini").string());
+            platform::FindFileIgnoringCase((setup_->Dir().Path() / "control.ini").string());
         std::ifstream in(path.value_or(""), std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
@@ -99,24 +98,18 @@ class ChangePasswordDialogTest : public QObject {
 
     // The dialog has gone and the setup dialog has control again.
     void VerifyBackInSetup() {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(setup_->HasControlAgain());
         QVERIFY(dialog_.isNull());
-        QVERIFY(setup_->isEnabled());
-        QTRY_COMPARE(QApplication::activeWindow(), setup_.get());
     }
 
   private slots:
     void init() {
-        dir_ = std::make_unique<test::TempWindowsDir>();
-        setup_ = std::make_unique<QWidget>();
-        setup_->resize(400, 300);
-        setup_->show();
-        QVERIFY(QTest::qWaitForWindowActive(setup_.get()));
+        setup_ = std::make_unique<test::StandInSetup>();
+        QVERIFY(setup_->Open());
     }
     void cleanup() {
         delete dialog_;
         setup_.reset();
-        dir_.reset();
     }
 
     void designedElements() {
@@ -266,7 +259,7 @@ class ChangePasswordDialogTest : public QObject {
             QVERIFY(!field->isUndoAvailable());
         }
         QVERIFY(d.isVisible());
-        QVERIFY(!setup_->isEnabled());
+        QVERIFY(!setup_->Window().isEnabled());
         QCOMPARE(ControlIni(), before);
     }
 
@@ -305,7 +298,7 @@ class ChangePasswordDialogTest : public QObject {
         QFETCH(WayOut, way);
         QFETCH(bool, stores);
         ChangePasswordDialog& d = Open();
-        QVERIFY(!setup_->isEnabled());
+        QVERIFY(!setup_->Window().isEnabled());
         Type(d.NewPasswordField(), QStringLiteral("abc"));
         Type(d.ConfirmPasswordField(), QStringLiteral("abc"));
         switch (way) {

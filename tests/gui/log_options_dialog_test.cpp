@@ -19,7 +19,7 @@
 #include "next_modal.h"
 #include "settings/settings.h"
 #include "setup/log_options_dialog.h"
-#include "support/temp_windows_dir.h"
+#include "stand_in_setup.h"
 #include "ui/child_dialog.h"
 
 namespace kestsss {
@@ -39,13 +39,12 @@ using test::SeenBox;
 class LogOptionsDialogTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<test::TempWindowsDir> dir_;
-    std::unique_ptr<QWidget> setup_;
+    std::unique_ptr<test::StandInSetup> setup_;
     QPointer<LogOptionsDialog> dialog_;
 
     LogOptionsDialog& Open() {
-        dialog_ = new LogOptionsDialog(*setup_);
-        ShowChildDialog(*setup_, *dialog_, ChildFocus::Given);
+        dialog_ = new LogOptionsDialog(setup_->Window());
+        ShowChildDialog(setup_->Window(), *dialog_, ChildFocus::Given);
         if (!QTest::qWaitForWindowActive(dialog_)) {
             qFatal("the dialog did not become active");
         }
@@ -53,7 +52,7 @@ class LogOptionsDialogTest : public QObject {
     }
 
     QString InDir(const QString& name) const {
-        return QString::fromStdString(dir_->File(name.toStdString()).string());
+        return QString::fromStdString(setup_->Dir().File(name.toStdString()).string());
     }
 
     static void WriteFile(const QString& path, qsizetype size) {
@@ -86,25 +85,19 @@ class LogOptionsDialogTest : public QObject {
     QString RecordedArgument() const { return InDir(QStringLiteral("viewer-argument")); }
 
     void VerifyBackInSetup() {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(setup_->HasControlAgain());
         QVERIFY(dialog_.isNull());
-        QVERIFY(setup_->isEnabled());
-        QTRY_COMPARE(QApplication::activeWindow(), setup_.get());
     }
 
   private slots:
     void init() {
-        dir_ = std::make_unique<test::TempWindowsDir>();
-        setup_ = std::make_unique<QWidget>();
-        setup_->resize(400, 300);
-        setup_->show();
-        QVERIFY(QTest::qWaitForWindowActive(setup_.get()));
+        setup_ = std::make_unique<test::StandInSetup>();
+        QVERIFY(setup_->Open());
     }
     void cleanup() {
         delete dialog_;
         setup_.reset();
         qunsetenv("KESTSSS_TEXT_VIEWER");
-        dir_.reset();
     }
 
     void designedElements() {
@@ -189,7 +182,7 @@ class LogOptionsDialogTest : public QObject {
         QFETCH(WayOut, way);
         WriteSetting(SettingsSection, key::LogFile, "/old/kss.log", SettingsFile);
         LogOptionsDialog& d = Open();
-        QVERIFY(!setup_->isEnabled());
+        QVERIFY(!setup_->Window().isEnabled());
         d.LogFileField().clear();
         QTest::keyClicks(&d.LogFileField(), QStringLiteral("/new/other.log"));
         switch (way) {
@@ -328,7 +321,7 @@ class LogOptionsDialogTest : public QObject {
         const QString log = InDir(QStringLiteral("no such directory/kss.log"));
         LogOptionsDialog& d = Open();
         d.LogFileField().setText(log);
-        const std::string before = dir_->Read("control.ini");
+        const std::string before = setup_->Dir().Read("control.ini");
         SeenBox failure;
         std::unique_ptr<NextModal<QMessageBox>> ok;
         // The failure's box follows the question's.
@@ -345,7 +338,7 @@ class LogOptionsDialogTest : public QObject {
         QCOMPARE(failure.icon, QMessageBox::Warning);
         QVERIFY(!QFile::exists(log));
         QCOMPARE(d.LogFileField().text(), log);
-        QCOMPARE(dir_->Read("control.ini"), before);
+        QCOMPARE(setup_->Dir().Read("control.ini"), before);
         QVERIFY(d.isVisible());
     }
 };
