@@ -60,15 +60,7 @@ class ChangePasswordDialogTest : public QObject {
     std::unique_ptr<test::StandInSetup> setup_;
     QPointer<ChangePasswordDialog> dialog_;
 
-    // The setup dialog's side of opening a child: shown, focused, the setup dialog disabled.
-    ChangePasswordDialog& Open() {
-        dialog_ = new ChangePasswordDialog(setup_->Window());
-        ShowChildDialog(setup_->Window(), *dialog_, ChildFocus::Given);
-        if (!QTest::qWaitForWindowActive(dialog_)) {
-            qFatal("the dialog did not become active");
-        }
-        return *dialog_;
-    }
+    ChangePasswordDialog& Open() { return setup_->OpenChild(dialog_); }
 
     void StorePassword(const QString& password) {
         WriteStoredPassword(EncodePassword(Windows1252(password)));

@@ -42,14 +42,7 @@ class LogOptionsDialogTest : public QObject {
     std::unique_ptr<test::StandInSetup> setup_;
     QPointer<LogOptionsDialog> dialog_;
 
-    LogOptionsDialog& Open() {
-        dialog_ = new LogOptionsDialog(setup_->Window());
-        ShowChildDialog(setup_->Window(), *dialog_, ChildFocus::Given);
-        if (!QTest::qWaitForWindowActive(dialog_)) {
-            qFatal("the dialog did not become active");
-        }
-        return *dialog_;
-    }
+    LogOptionsDialog& Open() { return setup_->OpenChild(dialog_); }
 
     QString InDir(const QString& name) const {
         return QString::fromStdString(setup_->Dir().File(name.toStdString()).string());

@@ -3,11 +3,13 @@
 #pragma once
 
 #include <QApplication>
+#include <QPointer>
 #include <QTest>
 #include <QWidget>
 #include <memory>
 
 #include "support/temp_windows_dir.h"
+#include "ui/child_dialog.h"
 
 namespace kestsss::test {
 
@@ -22,6 +24,18 @@ class StandInSetup {
     bool Open() {
         window_.show();
         return QTest::qWaitForWindowActive(&window_);
+    }
+
+    // The setup dialog's side of opening a child: made, shown and focused, the stand-in
+    // disabled. `held` follows the child, which deletes itself when it closes.
+    template <class Dialog>
+    Dialog& OpenChild(QPointer<Dialog>& held) {
+        held = new Dialog(window_);
+        ShowChildDialog(window_, *held, ChildFocus::Given);
+        if (!QTest::qWaitForWindowActive(held)) {
+            qFatal("the dialog did not become active");
+        }
+        return *held;
     }
 
     // Whether the stand-in has control again: enabled and, within Qt's usual wait, active.
