@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <map>
+#include <vector>
 
 #include "platform/x11_display.h"
 
@@ -22,6 +23,11 @@ bool MatchesRgb32(const Visual* visual, int depth) {
            visual->green_mask == 0x00FF00 && visual->blue_mask == 0x0000FF;
 }
 
+// The pixel of `colour` in a visual that MatchesRgb32.
+unsigned long Rgb32Pixel(QColor colour) {
+    return colour.rgb() & 0xFFFFFFu;
+}
+
 class X11Picture final : public ServerPicture {
   public:
     X11Picture(Display* display, Window window, Visual* visual)
@@ -30,36 +36,38 @@ class X11Picture final : public ServerPicture {
         // Copies between our own pixmaps never need exposure events back.
         values.graphics_exposures = False;
         gc_ = XCreateGC(display_, window_, GCGraphicsExposures, &values);
+        colourGc_ = XCreateGC(display_, window_, GCGraphicsExposures, &values);
     }
     ~X11Picture() override {
         for (const auto& [key, pixmap] : pictures_) {
             XFreePixmap(display_, pixmap.id);
         }
-        if (backdrop_ != 0) {
-            XFreePixmap(display_, backdrop_);
-        }
+        FreeBackdrop();
+        XFreeGC(display_, colourGc_);
         XFreeGC(display_, gc_);
     }
 
-    void SetBackdrop(const QImage& backdrop) override {
-        if (backdrop_ != 0) {
-            XFreePixmap(display_, backdrop_);
+    void SetBackdrop(const Backdrop& backdrop) override {
+        FreeBackdrop();
+        XSetForeground(display_, colourGc_, Rgb32Pixel(backdrop.colour));
+        if (!backdrop.tile.isNull() && !backdrop.tiledArea.isEmpty()) {
+            SetTile(backdrop.tile);
+            tiledArea_ = backdrop.tiledArea;
         }
-        backdrop_ = Upload(backdrop);
+        for (const Backdrop::Patch& patch : backdrop.patches) {
+            patches_.push_back({Upload(patch.image), QRect(patch.place, patch.image.size())});
+        }
+        backdropSet_ = true;
         presented_ = QRect();
     }
 
     void Present(const QPixmap& picture, QPoint place) override {
-        if (backdrop_ == 0) {
+        if (!backdropSet_) {
             return;
         }
         const PicturePixmap& drawn = PixmapFor(picture);
         const QRect placed(place, drawn.size);
-        for (const QRect& uncovered : QRegion(presented_).subtracted(placed)) {
-            XCopyArea(display_, backdrop_, window_, gc_, uncovered.x(), uncovered.y(),
-                      static_cast<unsigned>(uncovered.width()),
-                      static_cast<unsigned>(uncovered.height()), uncovered.x(), uncovered.y());
-        }
+        RestoreBackdrop(QRegion(presented_).subtracted(placed));
         XCopyArea(display_, drawn.id, window_, gc_, 0, 0, static_cast<unsigned>(drawn.size.width()),
                   static_cast<unsigned>(drawn.size.height()), place.x(), place.y());
         presented_ = placed;
@@ -71,6 +79,69 @@ class X11Picture final : public ServerPicture {
         Pixmap id;
         QSize size;
     };
+    struct PatchPixmap {
+        Pixmap id;
+        QRect area;
+    };
+
+    void SetTile(const QImage& tile) {
+        tile_ = Upload(tile);
+        XGCValues values{};
+        values.graphics_exposures = False;
+        values.fill_style = FillTiled;
+        values.tile = tile_;
+        // Tiles start at the window's corner, wherever a fill begins.
+        values.ts_x_origin = 0;
+        values.ts_y_origin = 0;
+        tileGc_ = XCreateGC(
+            display_, window_,
+            GCGraphicsExposures | GCFillStyle | GCTile | GCTileStipXOrigin | GCTileStipYOrigin,
+            &values);
+    }
+
+    void FreeBackdrop() {
+        for (const PatchPixmap& patch : patches_) {
+            XFreePixmap(display_, patch.id);
+        }
+        patches_.clear();
+        if (tileGc_ != nullptr) {
+            XFreeGC(display_, tileGc_);
+            tileGc_ = nullptr;
+        }
+        if (tile_ != 0) {
+            XFreePixmap(display_, tile_);
+            tile_ = 0;
+        }
+        tiledArea_ = QRect();
+        backdropSet_ = false;
+    }
+
+    // Every pixel of `area` is drawn once, with its final value: a screenshot taken between
+    // two of these requests sees no colour where a tile or a patch belongs.
+    void RestoreBackdrop(const QRegion& area) {
+        QRegion rest = area;
+        for (const PatchPixmap& patch : patches_) {
+            for (const QRect& part : rest.intersected(patch.area)) {
+                XCopyArea(display_, patch.id, window_, gc_, part.x() - patch.area.x(),
+                          part.y() - patch.area.y(), static_cast<unsigned>(part.width()),
+                          static_cast<unsigned>(part.height()), part.x(), part.y());
+            }
+            rest -= patch.area;
+        }
+        if (tileGc_ != nullptr) {
+            Fill(tileGc_, rest.intersected(tiledArea_));
+            rest -= tiledArea_;
+        }
+        Fill(colourGc_, rest);
+    }
+
+    void Fill(GC gc, const QRegion& area) {
+        for (const QRect& part : area) {
+            XFillRectangle(display_, window_, gc, part.x(), part.y(),
+                           static_cast<unsigned>(part.width()),
+                           static_cast<unsigned>(part.height()));
+        }
+    }
 
     // The run shows two or three pictures (its own, the second, a held one) again and again:
     // each is uploaded once.
@@ -93,7 +164,8 @@ class X11Picture final : public ServerPicture {
         if (image.isNull()) {
             return pixmap;
         }
-        // In bands, so that no request outgrows what the server takes (a 4K backdrop is 33 MB).
+        // In bands, so that no request outgrows what the server takes (a pattern file may be
+        // as large as the screen).
         for (int top = 0; top < image.height(); top += UploadBandRows) {
             const int rows = std::min(UploadBandRows, image.height() - top);
             XImage* x = XCreateImage(
@@ -113,7 +185,12 @@ class X11Picture final : public ServerPicture {
     Window window_;
     Visual* visual_;
     GC gc_{};
-    Pixmap backdrop_ = 0;
+    GC colourGc_{};
+    GC tileGc_{};
+    Pixmap tile_ = 0;
+    QRect tiledArea_;
+    std::vector<PatchPixmap> patches_;
+    bool backdropSet_ = false;
     QRect presented_;
     std::map<qint64, PicturePixmap> pictures_;
 };
