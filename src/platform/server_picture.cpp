@@ -16,6 +16,8 @@ namespace kestsss::platform {
 namespace {
 
 constexpr int UploadBandRows = 128;
+// A wider border would make each step's copy larger than the fills it saves.
+constexpr int MaxBorder = 64;
 
 // The layout of Qt's RGB32 images: 0x00RRGGBB in native byte order, 32 bits a pixel.
 bool MatchesRgb32(const Visual* visual, int depth) {
@@ -39,10 +41,10 @@ class X11Picture final : public ServerPicture {
         colourGc_ = XCreateGC(display_, window_, GCGraphicsExposures, &values);
     }
     ~X11Picture() override {
+        FreeBackdrop();
         for (const auto& [key, pixmap] : pictures_) {
             XFreePixmap(display_, pixmap.id);
         }
-        FreeBackdrop();
         XFreeGC(display_, colourGc_);
         XFreeGC(display_, gc_);
     }
@@ -57,6 +59,9 @@ class X11Picture final : public ServerPicture {
         for (const Backdrop::Patch& patch : backdrop.patches) {
             patches_.push_back({Upload(patch.image), QRect(patch.place, patch.image.size())});
         }
+        border_ = backdrop.pictureStep > 0 && backdrop.pictureStep <= MaxBorder
+                      ? backdrop.pictureStep
+                      : 0;
         backdropSet_ = true;
         presented_ = QRect();
     }
@@ -65,11 +70,14 @@ class X11Picture final : public ServerPicture {
         if (!backdropSet_) {
             return;
         }
-        const PicturePixmap& drawn = PixmapFor(picture);
+        PicturePixmap& drawn = PixmapFor(picture);
         const QRect placed(place, drawn.size);
-        RestoreBackdrop(QRegion(presented_).subtracted(placed));
-        XCopyArea(display_, drawn.id, window_, gc_, 0, 0, static_cast<unsigned>(drawn.size.width()),
-                  static_cast<unsigned>(drawn.size.height()), place.x(), place.y());
+        if (!PresentWithBorder(drawn, placed)) {
+            RestoreBackdrop(QRegion(presented_).subtracted(placed));
+            XCopyArea(display_, drawn.id, window_, gc_, 0, 0,
+                      static_cast<unsigned>(drawn.size.width()),
+                      static_cast<unsigned>(drawn.size.height()), place.x(), place.y());
+        }
         presented_ = placed;
         XFlush(display_);
     }
@@ -78,6 +86,8 @@ class X11Picture final : public ServerPicture {
     struct PicturePixmap {
         Pixmap id;
         QSize size;
+        // The picture in a border of the background colour, border_ wide; 0 until needed.
+        Pixmap bordered = 0;
     };
     struct PatchPixmap {
         Pixmap id;
@@ -99,7 +109,49 @@ class X11Picture final : public ServerPicture {
             &values);
     }
 
+    // The usual step in one request: the picture in its border covers where it stood at the
+    // last Present. Only where the backdrop is plain colour, so not over tiles or patches.
+    bool PresentWithBorder(PicturePixmap& drawn, const QRect& placed) {
+        if (border_ == 0 || tileGc_ != nullptr) {
+            return false;
+        }
+        const QRect bordered = placed.adjusted(-border_, -border_, border_, border_);
+        if (!bordered.contains(presented_) || TouchesPatch(bordered)) {
+            return false;
+        }
+        if (drawn.bordered == 0) {
+            drawn.bordered = BorderedCopy(drawn);
+        }
+        XCopyArea(display_, drawn.bordered, window_, gc_, 0, 0,
+                  static_cast<unsigned>(bordered.width()), static_cast<unsigned>(bordered.height()),
+                  bordered.x(), bordered.y());
+        return true;
+    }
+
+    bool TouchesPatch(const QRect& area) const {
+        return std::any_of(patches_.begin(), patches_.end(),
+                           [&](const PatchPixmap& patch) { return patch.area.intersects(area); });
+    }
+
+    Pixmap BorderedCopy(const PicturePixmap& drawn) {
+        const QSize size = drawn.size.grownBy(QMargins(border_, border_, border_, border_));
+        const Pixmap pixmap = XCreatePixmap(display_, window_, static_cast<unsigned>(size.width()),
+                                            static_cast<unsigned>(size.height()), 24);
+        XFillRectangle(display_, pixmap, colourGc_, 0, 0, static_cast<unsigned>(size.width()),
+                       static_cast<unsigned>(size.height()));
+        XCopyArea(display_, drawn.id, pixmap, gc_, 0, 0, static_cast<unsigned>(drawn.size.width()),
+                  static_cast<unsigned>(drawn.size.height()), border_, border_);
+        return pixmap;
+    }
+
     void FreeBackdrop() {
+        // The borders have the old colour and width.
+        for (auto& [key, pixmap] : pictures_) {
+            if (pixmap.bordered != 0) {
+                XFreePixmap(display_, pixmap.bordered);
+                pixmap.bordered = 0;
+            }
+        }
         for (const PatchPixmap& patch : patches_) {
             XFreePixmap(display_, patch.id);
         }
@@ -113,6 +165,7 @@ class X11Picture final : public ServerPicture {
             tile_ = 0;
         }
         tiledArea_ = QRect();
+        border_ = 0;
         backdropSet_ = false;
     }
 
@@ -145,12 +198,12 @@ class X11Picture final : public ServerPicture {
 
     // The run shows two or three pictures (its own, the second, a held one) again and again:
     // each is uploaded once.
-    const PicturePixmap& PixmapFor(const QPixmap& picture) {
+    PicturePixmap& PixmapFor(const QPixmap& picture) {
         auto found = pictures_.find(picture.cacheKey());
         if (found == pictures_.end()) {
             const QImage image = picture.toImage();
             found =
-                pictures_.emplace(picture.cacheKey(), PicturePixmap{Upload(image), image.size()})
+                pictures_.emplace(picture.cacheKey(), PicturePixmap{Upload(image), image.size(), 0})
                     .first;
         }
         return found->second;
@@ -190,6 +243,7 @@ class X11Picture final : public ServerPicture {
     Pixmap tile_ = 0;
     QRect tiledArea_;
     std::vector<PatchPixmap> patches_;
+    int border_ = 0;
     bool backdropSet_ = false;
     QRect presented_;
     std::map<qint64, PicturePixmap> pictures_;

@@ -2,7 +2,7 @@
 //
 // Moving a child widget costs a repaint and an image upload per step; here the pictures live
 // on the server once, the server fills the backdrop from its colour and tile, and one step is
-// a few fills and copies.
+// a few fills and copies; over a plain colour, one copy of the picture in a border of it.
 // The window's own painting stays as it is: whatever the window paints over the picture
 // (after an exposure) is covered again by the next Present.
 #pragma once
@@ -34,6 +34,9 @@ struct Backdrop {
     QRect tiledArea;
     // Over the colour and the tiles.
     std::vector<Patch> patches;
+    // The farthest the picture moves along either axis from one Present to the next, as far
+    // as it is known; 0 when it is not.
+    int pictureStep = 0;
 };
 
 class ServerPicture {

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/system_modal.h"
 #include "platform/window_guard.h"
@@ -98,7 +99,7 @@ void SaverWindow::DrawPictureOnServer() {
 // The server fills the background itself; only the tile and the fixed elements (the notice)
 // go to it as images, each as small as it is.
 platform::Backdrop SaverWindow::Backdrop() {
-    platform::Backdrop backdrop{BackgroundColour(), {}, {}, {}};
+    platform::Backdrop backdrop{BackgroundColour(), {}, {}, {}, std::abs(state_.StepSize)};
     if (state_.PatternMode && tileWidth_ > 0 && tileHeight_ > 0) {
         backdrop.tile = PatternTileOverBackground();
         backdrop.tiledArea = TiledArea();
