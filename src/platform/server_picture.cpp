@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <map>
+#include <vector>
 
 #include "platform/x11_display.h"
 
@@ -15,11 +16,18 @@ namespace kestsss::platform {
 namespace {
 
 constexpr int UploadBandRows = 128;
+// A wider border would make each step's copy larger than the fills it saves.
+constexpr int MaxBorder = 64;
 
 // The layout of Qt's RGB32 images: 0x00RRGGBB in native byte order, 32 bits a pixel.
 bool MatchesRgb32(const Visual* visual, int depth) {
     return depth == 24 && visual != nullptr && visual->red_mask == 0xFF0000 &&
            visual->green_mask == 0x00FF00 && visual->blue_mask == 0x0000FF;
+}
+
+// The pixel of `colour` in a visual that MatchesRgb32.
+unsigned long Rgb32Pixel(QColor colour) {
+    return colour.rgb() & 0xFFFFFFu;
 }
 
 class X11Picture final : public ServerPicture {
@@ -30,38 +38,46 @@ class X11Picture final : public ServerPicture {
         // Copies between our own pixmaps never need exposure events back.
         values.graphics_exposures = False;
         gc_ = XCreateGC(display_, window_, GCGraphicsExposures, &values);
+        colourGc_ = XCreateGC(display_, window_, GCGraphicsExposures, &values);
     }
     ~X11Picture() override {
+        FreeBackdrop();
         for (const auto& [key, pixmap] : pictures_) {
             XFreePixmap(display_, pixmap.id);
         }
-        if (backdrop_ != 0) {
-            XFreePixmap(display_, backdrop_);
-        }
+        XFreeGC(display_, colourGc_);
         XFreeGC(display_, gc_);
     }
 
-    void SetBackdrop(const QImage& backdrop) override {
-        if (backdrop_ != 0) {
-            XFreePixmap(display_, backdrop_);
+    void SetBackdrop(const Backdrop& backdrop) override {
+        FreeBackdrop();
+        XSetForeground(display_, colourGc_, Rgb32Pixel(backdrop.colour));
+        if (!backdrop.tile.isNull() && !backdrop.tiledArea.isEmpty()) {
+            SetTile(backdrop.tile);
+            tiledArea_ = backdrop.tiledArea;
         }
-        backdrop_ = Upload(backdrop);
+        for (const Backdrop::Patch& patch : backdrop.patches) {
+            patches_.push_back({Upload(patch.image), QRect(patch.place, patch.image.size())});
+        }
+        border_ = backdrop.pictureStep > 0 && backdrop.pictureStep <= MaxBorder
+                      ? backdrop.pictureStep
+                      : 0;
+        backdropSet_ = true;
         presented_ = QRect();
     }
 
     void Present(const QPixmap& picture, QPoint place) override {
-        if (backdrop_ == 0) {
+        if (!backdropSet_) {
             return;
         }
-        const PicturePixmap& drawn = PixmapFor(picture);
+        PicturePixmap& drawn = PixmapFor(picture);
         const QRect placed(place, drawn.size);
-        for (const QRect& uncovered : QRegion(presented_).subtracted(placed)) {
-            XCopyArea(display_, backdrop_, window_, gc_, uncovered.x(), uncovered.y(),
-                      static_cast<unsigned>(uncovered.width()),
-                      static_cast<unsigned>(uncovered.height()), uncovered.x(), uncovered.y());
+        if (!PresentWithBorder(drawn, placed)) {
+            RestoreBackdrop(QRegion(presented_).subtracted(placed));
+            XCopyArea(display_, drawn.id, window_, gc_, 0, 0,
+                      static_cast<unsigned>(drawn.size.width()),
+                      static_cast<unsigned>(drawn.size.height()), place.x(), place.y());
         }
-        XCopyArea(display_, drawn.id, window_, gc_, 0, 0, static_cast<unsigned>(drawn.size.width()),
-                  static_cast<unsigned>(drawn.size.height()), place.x(), place.y());
         presented_ = placed;
         XFlush(display_);
     }
@@ -70,16 +86,124 @@ class X11Picture final : public ServerPicture {
     struct PicturePixmap {
         Pixmap id;
         QSize size;
+        // The picture in a border of the background colour, border_ wide; 0 until needed.
+        Pixmap bordered = 0;
     };
+    struct PatchPixmap {
+        Pixmap id;
+        QRect area;
+    };
+
+    void SetTile(const QImage& tile) {
+        tile_ = Upload(tile);
+        XGCValues values{};
+        values.graphics_exposures = False;
+        values.fill_style = FillTiled;
+        values.tile = tile_;
+        // Tiles start at the window's corner, wherever a fill begins.
+        values.ts_x_origin = 0;
+        values.ts_y_origin = 0;
+        tileGc_ = XCreateGC(
+            display_, window_,
+            GCGraphicsExposures | GCFillStyle | GCTile | GCTileStipXOrigin | GCTileStipYOrigin,
+            &values);
+    }
+
+    // The usual step in one request: the picture in its border covers where it stood at the
+    // last Present. Only where the backdrop is plain colour, so not over tiles or patches.
+    bool PresentWithBorder(PicturePixmap& drawn, const QRect& placed) {
+        if (border_ == 0 || tileGc_ != nullptr) {
+            return false;
+        }
+        const QRect bordered = placed.adjusted(-border_, -border_, border_, border_);
+        if (!bordered.contains(presented_) || TouchesPatch(bordered)) {
+            return false;
+        }
+        if (drawn.bordered == 0) {
+            drawn.bordered = BorderedCopy(drawn);
+        }
+        XCopyArea(display_, drawn.bordered, window_, gc_, 0, 0,
+                  static_cast<unsigned>(bordered.width()), static_cast<unsigned>(bordered.height()),
+                  bordered.x(), bordered.y());
+        return true;
+    }
+
+    bool TouchesPatch(const QRect& area) const {
+        return std::any_of(patches_.begin(), patches_.end(),
+                           [&](const PatchPixmap& patch) { return patch.area.intersects(area); });
+    }
+
+    Pixmap BorderedCopy(const PicturePixmap& drawn) {
+        const QSize size = drawn.size.grownBy(QMargins(border_, border_, border_, border_));
+        const Pixmap pixmap = XCreatePixmap(display_, window_, static_cast<unsigned>(size.width()),
+                                            static_cast<unsigned>(size.height()), 24);
+        XFillRectangle(display_, pixmap, colourGc_, 0, 0, static_cast<unsigned>(size.width()),
+                       static_cast<unsigned>(size.height()));
+        XCopyArea(display_, drawn.id, pixmap, gc_, 0, 0, static_cast<unsigned>(drawn.size.width()),
+                  static_cast<unsigned>(drawn.size.height()), border_, border_);
+        return pixmap;
+    }
+
+    void FreeBackdrop() {
+        // The borders have the old colour and width.
+        for (auto& [key, pixmap] : pictures_) {
+            if (pixmap.bordered != 0) {
+                XFreePixmap(display_, pixmap.bordered);
+                pixmap.bordered = 0;
+            }
+        }
+        for (const PatchPixmap& patch : patches_) {
+            XFreePixmap(display_, patch.id);
+        }
+        patches_.clear();
+        if (tileGc_ != nullptr) {
+            XFreeGC(display_, tileGc_);
+            tileGc_ = nullptr;
+        }
+        if (tile_ != 0) {
+            XFreePixmap(display_, tile_);
+            tile_ = 0;
+        }
+        tiledArea_ = QRect();
+        border_ = 0;
+        backdropSet_ = false;
+    }
+
+    // Every pixel of `area` is drawn once, with its final value: a screenshot taken between
+    // two of these requests sees no colour where a tile or a patch belongs.
+    void RestoreBackdrop(const QRegion& area) {
+        QRegion rest = area;
+        for (const PatchPixmap& patch : patches_) {
+            for (const QRect& part : rest.intersected(patch.area)) {
+                XCopyArea(display_, patch.id, window_, gc_, part.x() - patch.area.x(),
+                          part.y() - patch.area.y(), static_cast<unsigned>(part.width()),
+                          static_cast<unsigned>(part.height()), part.x(), part.y());
+            }
+            rest -= patch.area;
+        }
+        if (tileGc_ != nullptr) {
+            Fill(tileGc_, rest.intersected(tiledArea_));
+            rest -= tiledArea_;
+        }
+        Fill(colourGc_, rest);
+    }
+
+    void Fill(GC gc, const QRegion& area) {
+        for (const QRect& part : area) {
+            XFillRectangle(display_, window_, gc, part.x(), part.y(),
+                           static_cast<unsigned>(part.width()),
+                           static_cast<unsigned>(part.height()));
+        }
+    }
 
     // The run shows two or three pictures (its own, the second, a held one) again and again:
     // each is uploaded once.
-    const PicturePixmap& PixmapFor(const QPixmap& picture) {
+    PicturePixmap& PixmapFor(const QPixmap& picture) {
         auto found = pictures_.find(picture.cacheKey());
         if (found == pictures_.end()) {
             const QImage image = picture.toImage();
             found =
-                pictures_.emplace(picture.cacheKey(), PicturePixmap{Upload(image), image.size()})
+                pictures_.emplace(picture.cacheKey(), PicturePixmap{Upload(image), image.size(), 0})
                     .first;
         }
         return found->second;
@@ -93,7 +217,8 @@ class X11Picture final : public ServerPicture {
         if (image.isNull()) {
             return pixmap;
         }
-        // In bands, so that no request outgrows what the server takes (a 4K backdrop is 33 MB).
+        // In bands, so that no request outgrows what the server takes (a pattern file may be
+        // as large as the screen).
         for (int top = 0; top < image.height(); top += UploadBandRows) {
             const int rows = std::min(UploadBandRows, image.height() - top);
             XImage* x = XCreateImage(
@@ -113,7 +238,13 @@ class X11Picture final : public ServerPicture {
     Window window_;
     Visual* visual_;
     GC gc_{};
-    Pixmap backdrop_ = 0;
+    GC colourGc_{};
+    GC tileGc_{};
+    Pixmap tile_ = 0;
+    QRect tiledArea_;
+    std::vector<PatchPixmap> patches_;
+    int border_ = 0;
+    bool backdropSet_ = false;
     QRect presented_;
     std::map<qint64, PicturePixmap> pictures_;
 };

@@ -2,7 +2,9 @@
 
 #include <QCloseEvent>
 #include <QLabel>
+#include <QPainter>
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/system_modal.h"
 #include "platform/window_guard.h"
@@ -94,10 +96,43 @@ void SaverWindow::DrawPictureOnServer() {
     PresentPicture();
 }
 
-QImage SaverWindow::Backdrop() {
-    QImage backdrop(size(), QImage::Format_RGB32);
-    render(&backdrop);
+// The server fills the background itself; only the tile and the fixed elements (the notice)
+// go to it as images, each as small as it is.
+platform::Backdrop SaverWindow::Backdrop() {
+    platform::Backdrop backdrop{BackgroundColour(), {}, {}, {}, std::abs(state_.StepSize)};
+    if (state_.PatternMode && tileWidth_ > 0 && tileHeight_ > 0) {
+        backdrop.tile = PatternTileOverBackground();
+        backdrop.tiledArea = TiledArea();
+    }
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child != movingPicture_ && !child->isWindow() && !child->isHidden()) {
+            backdrop.patches.push_back({child->pos(), RenderedArea(child->geometry())});
+        }
+    }
     return backdrop;
+}
+
+// One tile as TilePattern leaves it on the window: the picture over the background colour.
+QImage SaverWindow::PatternTileOverBackground() const {
+    QImage tile(tileWidth_, tileHeight_, QImage::Format_RGB32);
+    tile.fill(BackgroundColour());
+    QPainter painter(&tile);
+    painter.drawPixmap(0, 0, patternTile_->Picture(), 0, 0, tileWidth_, tileHeight_);
+    return tile;
+}
+
+// Where TilePattern's tiles lie: whole tiles from the corner through the measured width and
+// height, cut at the window's edge.
+QRect SaverWindow::TiledArea() const {
+    const int columns = windowWidthPixels_ / tileWidth_ + 1;
+    const int rows = windowHeightPixels_ / tileHeight_ + 1;
+    return QRect(0, 0, columns * tileWidth_, rows * tileHeight_).intersected(rect());
+}
+
+QImage SaverWindow::RenderedArea(const QRect& area) {
+    QImage image(area.size(), QImage::Format_RGB32);
+    render(&image, QPoint(), QRegion(area));
+    return image;
 }
 
 void SaverWindow::PresentPicture() {

@@ -99,7 +99,11 @@ class SaverWindow : public QWidget, private Stage {
     // On an X server the moving picture is drawn by the server over a copy of the window's
     // backdrop, and its widget only keeps the picture, place and size.
     void DrawPictureOnServer();
-    QImage Backdrop();
+    platform::Backdrop Backdrop();
+    QImage PatternTileOverBackground() const;
+    QRect TiledArea() const;
+    // The window's pixels in `area` (its background and its children there), as drawn.
+    QImage RenderedArea(const QRect& area);
     void PresentPicture();
 
     RunState state_;

@@ -2,6 +2,9 @@
 // background and the first-run notice.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <thread>
+
 #include "e2e/harness.h"
 
 namespace kestsss::e2e {
@@ -53,6 +56,56 @@ TEST(SaverBackdrop, ThePictureLeavesNoTrailOverTheNotice) {
     EXPECT_EQ(after.Count(Red, Box{0, 60, 400, 420}), 400 * 420);
     ASSERT_TRUE(run.EndBy(SIGTERM));
 }
+
+// Whatever the step, every place the picture leaves is the background colour again, and the
+// picture is nowhere but where it stands: small steps and large ones, beyond what one copy of
+// the picture in a border of the background covers, and at the edges, where the second
+// picture, of another size, takes the first one's place for a moment.
+class SaverTrail : public ::testing::TestWithParam<int> {};
+
+TEST_P(SaverTrail, EveryStepLeavesTheBackgroundBehind) {
+    constexpr int Side = 40;
+    constexpr Rgb SecondColour{230, 200, 20};
+    constexpr int SecondWidth = 24;
+    constexpr int SecondHeight = 56;
+    SaverRun run;
+    const std::filesystem::path picture = run.Scratch().File("square.bmp");
+    WriteBitmap(picture, Side, Side, [](int, int) { return PictureColour; });
+    const std::filesystem::path second = run.Scratch().File("second.bmp");
+    WriteBitmap(second, SecondWidth, SecondHeight, [&](int, int) { return SecondColour; });
+    run.Write({{"Picture", picture.string()},
+               {"Picture2", second.string()},
+               {"Method", "Bounce"},
+               {"Speed", std::to_string(GetParam())},
+               {"Mute", "True"},
+               {"Time4Pic2", "0.4"},
+               {"Colour", "255"}});
+    run.Start();
+    ASSERT_TRUE(run.WaitUntilShown());
+    const auto pictureShown = [](const Screenshot& shot) { return shot.Count(PictureColour) > 0; };
+    ASSERT_TRUE(pictureShown(run.WaitForScreen(pictureShown, 10s)));
+
+    // Shots until two have caught the second picture at an edge, each checked.
+    int secondPictureShots = 0;
+    for (int shotNumber = 0; shotNumber < 60 && secondPictureShots < 2; ++shotNumber) {
+        const Screenshot shot = run.WaitForScreen([](const Screenshot&) { return true; }, 1s);
+        const Box& screen = shot.Area();
+        const int first = shot.Count(PictureColour);
+        const int secondShown = shot.Count(SecondColour);
+        secondPictureShots += secondShown > 0 ? 1 : 0;
+        EXPECT_LE(first, Side * Side) << "a trail of the picture, shot " << shotNumber;
+        EXPECT_TRUE(first == 0 || secondShown == 0)
+            << "both pictures on the screen at once, shot " << shotNumber;
+        EXPECT_EQ(shot.Count(Red) + first + secondShown, screen.width * screen.height)
+            << "pixels of neither the background nor a picture, shot " << shotNumber;
+        std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_EQ(secondPictureShots, 2) << "the picture never reached an edge";
+    ASSERT_TRUE(run.EndBy(SIGTERM));
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, SaverTrail, ::testing::Values(1, 5, 37, 64, 90),
+                         [](const auto& step) { return "Step" + std::to_string(step.param); });
 
 }  // namespace
 }  // namespace kestsss::e2e
