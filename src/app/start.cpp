@@ -10,6 +10,7 @@
 #include "platform/screen_saver_activation.h"
 #include "platform/window_placement.h"
 #include "saver/saver_window.h"
+#include "settings/settings.h"
 #include "setup/setup_dialog.h"
 
 namespace kestsss {
@@ -29,14 +30,23 @@ constexpr std::array SwitchTable{
     SwitchEntry{"", StartMode::Setup},
 };
 
+// Only a run that asks for the password on every input is a lock; "PWProtected" is read once,
+// at the start of the run.
+platform::TerminalSignals TerminalSignalsFor(std::string_view protection) {
+    return protection == "1" ? platform::TerminalSignals::Ignored : platform::TerminalSignals::End;
+}
+
 void StartSaver(bool logging) {
     // The saver window lives until the program ends. Made before anything of the desktop
     // changes, it is loaded (prepared) only once that has.
     auto* saver = new SaverWindow();
     // An idle locker or a session ending the run by a signal gets the desktop back as
     // completely as input would; a signal that comes while the run is being prepared is
-    // handled as soon as the run is ready.
-    platform::OnTerminationSignal([run = saver->RunElements()] { EndSaverRun(run); });
+    // handled as soon as the run is ready. A locked screen is not unlocked by a Ctrl+C or by
+    // closing the terminal it was started from; only SIGTERM, which an idle locker sends its
+    // locker, ends it.
+    platform::OnTerminationSignal([run = saver->RunElements()] { EndSaverRun(run); },
+                                  TerminalSignalsFor(ReadSetting(key::PWProtected)));
     if (logging) {
         WriteLogLine(log_message::SaverStart);
     }

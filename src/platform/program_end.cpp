@@ -89,7 +89,7 @@ bool ProgramEnding() {
     return ending;
 }
 
-void OnTerminationSignal(std::function<void()> handler) {
+void OnTerminationSignal(std::function<void()> handler, TerminalSignals terminal) {
     if (signalPipe[0] >= 0 || pipe2(signalPipe, O_CLOEXEC) != 0) {
         return;
     }
@@ -101,8 +101,14 @@ void OnTerminationSignal(std::function<void()> handler) {
     action.sa_handler = WriteSignalByte;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
-        sigaction(signal, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    const struct sigaction& forTerminal = terminal == TerminalSignals::End ? action : ignore;
+    for (int signal : {SIGINT, SIGHUP}) {
+        sigaction(signal, &forTerminal, nullptr);
     }
 }
 

@@ -9,13 +9,18 @@ namespace kestsss::platform {
 // the X server, and ends the process with `exitStatus`.
 [[noreturn]] void EndProgram(int exitStatus = 0);
 
-// Calls `handler` on the user-interface thread when the process receives SIGTERM, SIGINT or
-// SIGHUP. Needs a running application object. The signal is taken by a thread of its own:
+// Which signals end the program: SIGTERM always; SIGINT and SIGHUP (a Ctrl+C or a closed
+// terminal) too, unless they are ignored.
+enum class TerminalSignals { End, Ignored };
+
+// Calls `handler` on the user-interface thread when the process receives one of the signals
+// that end it, as `terminal` says; ignored ones do nothing. Needs a running application
+// object. The signal is taken by a thread of its own:
 // when the user-interface thread has not ended the program shortly after the signal (it is
 // busy in a long call), that thread switches the X server's screen saver back on through a
 // connection of its own and ends the process itself; the server releases the grabs with the
 // program's connection.
-void OnTerminationSignal(std::function<void()> handler);
+void OnTerminationSignal(std::function<void()> handler, TerminalSignals terminal);
 
 // Whether the program is ending: a termination signal came or EndProgram runs. Long waits
 // on the user-interface thread look at it and return early.

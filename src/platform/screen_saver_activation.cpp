@@ -1,20 +1,16 @@
 #include "platform/screen_saver_activation.h"
 
-#include <atomic>
-
 #include "platform/x11_display.h"
 
 // Xlib last: its macros (Bool, Status, None) break the Qt headers.
 #include <X11/Xlib.h>
+#include <X11/extensions/scrnsaver.h>
 
 namespace kestsss::platform {
 namespace {
 
 // The X server's own default, used when the saver was off before the run.
 constexpr int DefaultTimeoutSeconds = 600;
-
-// Also read by the signal thread when it ends the program.
-std::atomic<int> rememberedTimeout{0};
 
 struct ScreenSaverSettings {
     int timeout = 0;
@@ -34,6 +30,18 @@ void SetTimeout(Display* display, const ScreenSaverSettings& s, int timeout) {
     XSync(display, False);
 }
 
+// The suspension belongs to this connection: the server lifts it when the connection closes,
+// however the program ends, and the desktop's own timeout is never touched.
+void SuspendScreenSaver(Display* display, bool suspend) {
+    int eventBase = 0;
+    int errorBase = 0;
+    if (XScreenSaverQueryExtension(display, &eventBase, &errorBase) == 0) {
+        return;
+    }
+    XScreenSaverSuspend(display, suspend ? True : False);
+    XSync(display, False);
+}
+
 }  // namespace
 
 int SystemParametersInfo(unsigned action, unsigned parameter, void*, unsigned) {
@@ -42,12 +50,9 @@ int SystemParametersInfo(unsigned action, unsigned parameter, void*, unsigned) {
         return 0;
     }
     if (parameter == 0) {
-        const ScreenSaverSettings settings = Current(display);
-        if (settings.timeout != 0) {
-            rememberedTimeout = settings.timeout;
-        }
-        SetTimeout(display, settings, 0);
+        SuspendScreenSaver(display, true);
     } else {
+        SuspendScreenSaver(display, false);
         RestoreScreenSaverActivation(display);
     }
     return 1;
@@ -56,8 +61,7 @@ int SystemParametersInfo(unsigned action, unsigned parameter, void*, unsigned) {
 void RestoreScreenSaverActivation(Display* display) {
     const ScreenSaverSettings settings = Current(display);
     if (settings.timeout == 0) {
-        const int remembered = rememberedTimeout;
-        SetTimeout(display, settings, remembered != 0 ? remembered : DefaultTimeoutSeconds);
+        SetTimeout(display, settings, DefaultTimeoutSeconds);
     }
 }
 

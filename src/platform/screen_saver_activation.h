@@ -7,13 +7,15 @@ namespace kestsss::platform {
 
 inline constexpr unsigned SPI_SETSCREENSAVEACTIVE = 17;
 
-// SystemParametersInfo for SPI_SETSCREENSAVEACTIVE: parameter 0 sets the X server's
-// screen-saver timeout to 0, remembering the old timeout; parameter 1 gives back the
-// remembered timeout, or the server's default of 600 seconds when it was 0. Other actions
-// do nothing. The result is not meant to be examined.
+// SystemParametersInfo for SPI_SETSCREENSAVEACTIVE: parameter 0 suspends the X server's
+// screen saver for as long as the program's connection lasts (the screen-saver extension's
+// suspend), leaving its timeout as it is; parameter 1 lifts the suspension and, when the
+// timeout is 0, sets the server's default of 600 seconds so that the saver is on afterwards.
+// Other actions do nothing. The result is not meant to be examined.
 int SystemParametersInfo(unsigned action, unsigned parameter, void* data, unsigned flags);
 
-// What parameter 1 does, through `display`: for a thread with a connection of its own.
+// The timeout part of parameter 1, through `display`: for a thread with a connection of its
+// own, whose end closes the program's connection and with it the suspension.
 void RestoreScreenSaverActivation(Display* display);
 
 }  // namespace kestsss::platform

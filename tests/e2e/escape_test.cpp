@@ -1,13 +1,16 @@
 // A protected run tried the way an attacker tries a locked screen, under a real window
 // manager and under none: keys and key combinations, another client unmapping, minimising
 // or covering the saver, a window mapped over it, a monitor added, keys typed as the run
-// starts, wrong passwords in a row. A window of another client lies behind the saver and
-// records every key and click it gets. After every try: nothing of that window shows,
-// nothing reached it, the run is still locked; at the end the right password ends the run.
+// starts, wrong passwords in a row, SIGHUP and SIGINT. A window of another client lies
+// behind the saver and records every key and click it gets. After every try: nothing of that
+// window shows, nothing reached it, the run is still locked; at the end the right password
+// ends the run.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
 
+#include <csignal>
+#include <cstring>
 #include <iostream>
 #include <random>
 
@@ -393,6 +396,22 @@ void WrongPasswords(Attack& attack) {
     }
 }
 
+// Closing the terminal the run was started from, or a Ctrl+C in it, leaves it locked; with the
+// prompt open as well.
+void TerminalSignals(Attack& attack) {
+    for (const bool withPrompt : {false, true}) {
+        if (withPrompt) {
+            ASSERT_TRUE(attack.OpenPrompt());
+        }
+        for (const int signal : {SIGHUP, SIGINT}) {
+            // EndBy waits as long as a signal that ends a run may take to end it.
+            EXPECT_FALSE(attack.Run().EndBy(signal)) << strsignal(signal) << " ended the run";
+            attack.Check(std::string(sigabbrev_np(signal)) +
+                         (withPrompt ? " with the prompt open" : ""));
+        }
+    }
+}
+
 struct EscapeCase {
     const char* name;
     void (*attack)(Attack&);
@@ -416,6 +435,7 @@ const EscapeCase EscapeCases[] = {
     {"NoOutputAtTheStart", NoOutputAtTheStart, true},
     {"KeysAsTheRunStarts", KeysAsTheRunStarts, true},
     {"WrongPasswords", WrongPasswords},
+    {"TerminalSignals", TerminalSignals},
 };
 
 using EscapeParam = std::tuple<WindowManagerKind, int>;

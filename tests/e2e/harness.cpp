@@ -95,6 +95,11 @@ int MismatchesOutsideFace(const Screenshot& shot, const std::function<Rgb(int, i
     return mismatches;
 }
 
+bool DesktopSaverComesOn(const XServer& server, std::chrono::milliseconds idle) {
+    server.ResetIdleTime();
+    return WaitUntil([&] { return server.ScreenSaverShowing(); }, idle);
+}
+
 bool FaceSeenMoving(SaverRun& run, std::chrono::milliseconds apart,
                     std::chrono::milliseconds timeout) {
     std::optional<Box> before = run.X().Capture().FaceStrokes();

@@ -98,6 +98,15 @@ class SaverRun {
     std::vector<std::string> variables_;
 };
 
+// A desktop's screen-saver timeout short enough to see the X server's saver come on, and an
+// idle time well past it.
+inline constexpr int ShortDesktopTimeout = 1;
+inline constexpr auto IdlePastTimeout = 2s;
+
+// Whether the X server's own screen saver comes on within `idle` of the idle time starting
+// over now. With a timeout shorter than `idle` it does, unless a client holds it off.
+bool DesktopSaverComesOn(const XServer& server, std::chrono::milliseconds idle);
+
 // The pixels of `shot` outside every place the face's picture can stand whose colour is not
 // `expected(x, y)`.
 int MismatchesOutsideFace(const Screenshot& shot, const std::function<Rgb(int, int)>& expected);

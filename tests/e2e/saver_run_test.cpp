@@ -14,7 +14,22 @@ namespace {
 
 // Where the first-run notice's red text stands.
 constexpr Box FirstRunNoticeArea{8, 8, 353, 41};
-constexpr int DesktopTimeout = 300;
+constexpr int DesktopTimeout = ShortDesktopTimeout;
+
+// During the run the X server's own screen saver stays off however long the idle, with the
+// desktop's timeout left as it is.
+void ExpectDesktopSaverHeldOff(SaverRun& run) {
+    EXPECT_FALSE(DesktopSaverComesOn(run.X(), IdlePastTimeout))
+        << "the X server's screen saver came on during the run";
+    EXPECT_EQ(run.X().ScreenSaverTimeout(), DesktopTimeout);
+}
+
+// After the run the desktop's timeout is as before and its screen saver comes on again.
+void ExpectDesktopSaverBack(SaverRun& run) {
+    EXPECT_EQ(run.X().ScreenSaverTimeout(), DesktopTimeout);
+    EXPECT_TRUE(DesktopSaverComesOn(run.X(), IdlePastTimeout))
+        << "the X server's screen saver stays off after the run";
+}
 
 // Red pixels of the notice's area, less those of the face (its brows and tongue are red).
 int RedTextPixels(const Screenshot& shot) {
@@ -43,7 +58,7 @@ TEST_P(SaverRunOnScreen, TakesTheWholeScreenAndGivesTheDesktopBack) {
     ASSERT_TRUE(run.WaitUntilShown()) << "no full-screen saver window";
 
     EXPECT_TRUE(WaitUntil([&] { return run.X().PointerBlank(); }, 3s)) << "pointer not hidden";
-    EXPECT_EQ(run.X().ScreenSaverTimeout(), 0);
+    ExpectDesktopSaverHeldOff(run);
     // The window grabs the keyboard and the pointer once it is mapped; this client's own
     // attempts are refused from then on.
     EXPECT_TRUE(WaitUntil(
@@ -59,7 +74,7 @@ TEST_P(SaverRunOnScreen, TakesTheWholeScreenAndGivesTheDesktopBack) {
     const auto status = run.EndBy(SIGTERM);
     ASSERT_TRUE(status) << "still running " << EndTimeout.count() << " s after SIGTERM";
     EXPECT_TRUE(status->exited && status->code == 0) << Describe(*status);
-    EXPECT_EQ(run.X().ScreenSaverTimeout(), DesktopTimeout);
+    ExpectDesktopSaverBack(run);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SaverRunOnScreen,
@@ -99,12 +114,12 @@ TEST_P(SaverRunEndedBySignal, EndsLikeInputWould) {
     run.Write({{"Speed", "5"}, {"Keep Log", "True"}});
     run.Start();
     ASSERT_TRUE(run.WaitUntilRunning());
-    ASSERT_EQ(run.X().ScreenSaverTimeout(), 0);
+    ExpectDesktopSaverHeldOff(run);
 
     const auto status = run.EndBy(GetParam());
     ASSERT_TRUE(status) << "still running after " << strsignal(GetParam());
     EXPECT_TRUE(status->exited && status->code == 0) << Describe(*status);
-    EXPECT_EQ(run.X().ScreenSaverTimeout(), DesktopTimeout);
+    ExpectDesktopSaverBack(run);
     EXPECT_NE(ReadWholeFile(run.DefaultLogFile()).value_or("").find("Exit Kest's Screen Saver"),
               std::string::npos);
 }
@@ -114,21 +129,21 @@ INSTANTIATE_TEST_SUITE_P(Signals, SaverRunEndedBySignal, ::testing::Values(SIGTE
                              return std::string(sigabbrev_np(testCase.param));
                          });
 
-// A session may end the saver the moment it has started it: from the moment the desktop's
-// screen saver is off, a signal must still give it back.
+// A session may end the saver the moment it has started it: from the moment its window is
+// up (the desktop's screen saver is held off before), a signal must still give it back.
 class SaverRunSignalledAtStart : public ::testing::TestWithParam<int> {};
 
 TEST_P(SaverRunSignalledAtStart, GivesTheDesktopBackAnyway) {
     SaverRun run;
     run.X().SetScreenSaverTimeout(DesktopTimeout);
     run.Start();
-    ASSERT_TRUE(WaitUntil([&] { return run.X().ScreenSaverTimeout() == 0; }, StartTimeout, 1ms));
+    ASSERT_TRUE(WaitUntil([&] { return run.SaverWindow().has_value(); }, StartTimeout, 1ms));
 
     const auto status = run.EndBy(GetParam());
     ASSERT_TRUE(status) << "still running " << EndTimeout.count() << " s after "
                         << strsignal(GetParam());
     EXPECT_TRUE(status->exited && status->code == 0) << Describe(*status);
-    EXPECT_EQ(run.X().ScreenSaverTimeout(), DesktopTimeout);
+    ExpectDesktopSaverBack(run);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SaverRunSignalledAtStart,

@@ -1,5 +1,6 @@
 // A signal ends the run within a second whatever the program is busy with, and the X
-// server's screen saver is on again afterwards.
+// server's screen saver is on again afterwards; a protected run ends by SIGTERM alone, and
+// even a run killed outright leaves the X server's screen saver working.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -13,8 +14,10 @@
 namespace kestsss::e2e {
 namespace {
 
-constexpr int DesktopTimeout = 420;
+constexpr int DesktopTimeout = ShortDesktopTimeout;
 constexpr auto SignalAnswer = 1s;
+// The desktop's encoded form of the password "abc".
+constexpr char EncodedAbc[] = "kiC";
 
 // Sends SIGTERM and checks the end: in time, with the desktop's screen saver back and the
 // keyboard and pointer free.
@@ -27,11 +30,15 @@ void ExpectPromptEnd(SaverRun& run) {
     EXPECT_EQ(run.X().ScreenSaverTimeout(), DesktopTimeout);
     EXPECT_FALSE(run.X().KeyboardGrabbedElsewhere());
     EXPECT_FALSE(run.X().PointerGrabbedElsewhere());
+    EXPECT_TRUE(DesktopSaverComesOn(run.X(), IdlePastTimeout))
+        << "the X server's screen saver stays off after the run";
 }
 
-// The run has switched the desktop's screen saver off: it is well under way.
+// The run holds the desktop's screen saver off, its timeout untouched: it is well under way.
 void WaitUntilSaverSwitchedOff(SaverRun& run) {
-    ASSERT_TRUE(WaitUntil([&] { return run.X().ScreenSaverTimeout() == 0; }, StartTimeout));
+    ASSERT_TRUE(
+        WaitUntil([&] { return !DesktopSaverComesOn(run.X(), IdlePastTimeout); }, StartTimeout));
+    EXPECT_EQ(run.X().ScreenSaverTimeout(), DesktopTimeout);
 }
 
 TEST(SignalDuringLongCall, EndsTheRunWhileALongEdgeSoundPlays) {
@@ -76,6 +83,54 @@ TEST(SignalDuringLongCall, EndsTheRunWhoseMetafileHangsItsDecoder) {
     WaitUntilSaverSwitchedOff(run);
     std::this_thread::sleep_for(500ms);
     ExpectPromptEnd(run);
+}
+
+// A protected run whose desktop password is "abc".
+void WriteProtectedRun(SaverRun& run) {
+    run.Write({{"Speed", "5"}, {"Mute", "True"}, {"Keep Log", "True"}, {"PWProtected", "1"}});
+    const std::filesystem::path settings = run.WindowsDir() / "control.ini";
+    WriteWholeFile(settings, ReadWholeFile(settings).value_or("") +
+                                 "[ScreenSaver]\r\nPassword=" + EncodedAbc + "\r\n");
+}
+
+bool Locked(SaverRun& run) {
+    return run.Saver().Running() && run.SaverWindow().has_value() &&
+           run.X().KeyboardGrabbedElsewhere() && run.X().PointerGrabbedElsewhere();
+}
+
+// A Ctrl+C or a closed terminal leaves a locked screen locked; an idle locker's SIGTERM still
+// ends it, the desktop given back.
+TEST(SignalToAProtectedRun, OnlySigtermEndsIt) {
+    SaverRun run;
+    run.X().SetScreenSaverTimeout(DesktopTimeout);
+    WriteProtectedRun(run);
+    run.Start();
+    ASSERT_TRUE(run.WaitUntilRunning());
+    ASSERT_TRUE(WaitUntil([&] { return Locked(run); }, 3s));
+    for (const int signal : {SIGHUP, SIGINT}) {
+        EXPECT_FALSE(run.EndBy(signal)) << strsignal(signal) << " ended the protected run";
+        EXPECT_TRUE(Locked(run)) << "not locked after " << strsignal(signal);
+    }
+    WaitUntilSaverSwitchedOff(run);
+    ExpectPromptEnd(run);
+}
+
+// Killed outright, or crashed, the run can give nothing back: the X server lifts the hold on
+// its screen saver itself, so the desktop's idle locking works on, its timeout unchanged.
+TEST(SignalKill, LeavesTheDesktopsScreenSaverWorking) {
+    SaverRun run;
+    run.X().SetScreenSaverTimeout(DesktopTimeout);
+    WriteProtectedRun(run);
+    run.Start();
+    ASSERT_TRUE(run.WaitUntilRunning());
+    WaitUntilSaverSwitchedOff(run);
+
+    const auto status = run.EndBy(SIGKILL);
+    ASSERT_TRUE(status) << "still running after SIGKILL";
+    EXPECT_TRUE(!status->exited && status->signal == SIGKILL) << Describe(*status);
+    EXPECT_EQ(run.X().ScreenSaverTimeout(), DesktopTimeout);
+    EXPECT_TRUE(DesktopSaverComesOn(run.X(), IdlePastTimeout))
+        << "the X server's screen saver stays off after the kill";
 }
 
 }  // namespace

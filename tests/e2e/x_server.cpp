@@ -10,6 +10,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
+#include <X11/extensions/scrnsaver.h>
 
 namespace kestsss::e2e {
 namespace {
@@ -134,6 +135,17 @@ void XServer::SetScreenSaverTimeout(int seconds) const {
     int exposures = 0;
     XGetScreenSaver(display_, &timeout, &interval, &blanking, &exposures);
     XSetScreenSaver(display_, seconds, interval, blanking, exposures);
+    XSync(display_, False);
+}
+
+bool XServer::ScreenSaverShowing() const {
+    XScreenSaverInfo info{};
+    return XScreenSaverQueryInfo(display_, DefaultRootWindow(display_), &info) != 0 &&
+           info.state == ScreenSaverOn;
+}
+
+void XServer::ResetIdleTime() const {
+    XResetScreenSaver(display_);
     XSync(display_, False);
 }
 

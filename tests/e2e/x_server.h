@@ -52,6 +52,10 @@ class XServer {
 
     int ScreenSaverTimeout() const;
     void SetScreenSaverTimeout(int seconds) const;
+    // Whether the server's own screen saver is on: the screen-saver extension's state.
+    bool ScreenSaverShowing() const;
+    // Starts the idle time over, as input would, and switches the server's saver off.
+    void ResetIdleTime() const;
 
     // Whether the pointer's current image has no visible pixel.
     bool PointerBlank() const;

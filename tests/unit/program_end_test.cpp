@@ -28,9 +28,9 @@ struct Ending {
     Clock::duration afterSignal{};
 };
 
-// Starts a child whose user-interface thread, once the handler is set, either runs its
-// event loop or sleeps for ten seconds; sends it SIGTERM and waits for its end.
-Ending EndChildBySignal(UserInterface userInterface) {
+// Starts a child whose user-interface thread, once the handler is set (with `terminal`),
+// either runs its event loop or sleeps for ten seconds; its id once it is ready.
+pid_t StartChild(UserInterface userInterface, TerminalSignals terminal) {
     int ready[2];
     EXPECT_EQ(pipe(ready), 0);
     const pid_t child = fork();
@@ -39,7 +39,7 @@ Ending EndChildBySignal(UserInterface userInterface) {
         char name[] = "program_end_test";
         char* argv[] = {name, nullptr};
         QCoreApplication application(argc, argv);
-        OnTerminationSignal([] { _exit(HandlerExitCode); });
+        OnTerminationSignal([] { _exit(HandlerExitCode); }, terminal);
         [[maybe_unused]] const ssize_t written = write(ready[1], "r", 1);
         if (userInterface == UserInterface::Busy)
             std::this_thread::sleep_for(10s);
@@ -51,11 +51,28 @@ Ending EndChildBySignal(UserInterface userInterface) {
     EXPECT_EQ(read(ready[0], &byte, 1), 1);
     close(ready[0]);
     close(ready[1]);
+    return child;
+}
+
+// Sends `signal` to `child` and waits for its end.
+Ending EndBy(pid_t child, int signal) {
     const auto sent = Clock::now();
-    kill(child, SIGTERM);
+    kill(child, signal);
     int status = 0;
     waitpid(child, &status, 0);
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Clock::now() - sent};
+}
+
+Ending EndChildBySignal(UserInterface userInterface) {
+    return EndBy(StartChild(userInterface, TerminalSignals::End), SIGTERM);
+}
+
+// Whether `child` is still running `wait` after `signal`.
+bool SurvivesSignal(pid_t child, int signal, std::chrono::milliseconds wait) {
+    kill(child, signal);
+    std::this_thread::sleep_for(wait);
+    int status = 0;
+    return waitpid(child, &status, WNOHANG) == 0;
 }
 
 TEST(TerminationSignal, RunsTheHandlerOnAFreeUserInterfaceThread) {
@@ -72,6 +89,38 @@ TEST(TerminationSignal, EndsTheProgramWithinItsBoundWhenTheUserInterfaceThreadIs
         << std::chrono::duration_cast<std::chrono::milliseconds>(ending.afterSignal).count();
     EXPECT_GT(ending.afterSignal, 100ms) << "the user-interface thread had no time of its own";
 }
+
+struct TerminalCase {
+    int signal;
+    TerminalSignals terminal;
+    bool ends;
+};
+
+class TerminalSignal : public ::testing::TestWithParam<TerminalCase> {};
+
+// SIGINT and SIGHUP end the program only when they are not ignored; SIGTERM still ends one
+// that ignores them, by its handler.
+TEST_P(TerminalSignal, EndsTheProgramOnlyWhenNotIgnored) {
+    const TerminalCase& c = GetParam();
+    const pid_t child = StartChild(UserInterface::Free, c.terminal);
+    const bool survived = SurvivesSignal(child, c.signal, 300ms);
+    EXPECT_EQ(survived, !c.ends) << strsignal(c.signal);
+    if (survived) {
+        EXPECT_EQ(EndBy(child, SIGTERM).exitCode, HandlerExitCode);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TerminalSignal,
+                         ::testing::Values(TerminalCase{SIGINT, TerminalSignals::End, true},
+                                           TerminalCase{SIGHUP, TerminalSignals::End, true},
+                                           TerminalCase{SIGINT, TerminalSignals::Ignored, false},
+                                           TerminalCase{SIGHUP, TerminalSignals::Ignored, false},
+                                           TerminalCase{SIGTERM, TerminalSignals::Ignored, true}),
+                         [](const auto& testCase) {
+                             return std::string(sigabbrev_np(testCase.param.signal)) +
+                                    (testCase.param.terminal == TerminalSignals::End ? "_End"
+                                                                                     : "_Ignored");
+                         });
 
 }  // namespace
 }  // namespace kestsss::platform
