@@ -87,6 +87,21 @@ Window ParentOf(Display* display, Window window) {
     return parent;
 }
 
+// A window destroyed by another client is made and shown again, at its place, as often as
+// that happens. The widget is hidden before its handle goes: a show() after the handle's
+// destroy() alone leaves Qt counting the widget as hidden, and a hidden widget is no longer
+// guarded, so the next destruction would stay.
+void MakeAgain(QWidget& widget) {
+    QWidget* focus = widget.focusWidget();
+    widget.hide();
+    widget.windowHandle()->destroy();
+    widget.show();
+    widget.activateWindow();
+    if (focus != nullptr) {
+        focus->setFocus();
+    }
+}
+
 // Puts back what another client did to the window itself: taken into a window of its own,
 // moved, resized or unmapped. Returns whether it had to; the window then goes on top again.
 bool PutBack(Display* display, const Guarded& guarded) {
@@ -100,17 +115,7 @@ bool PutBack(Display* display, const Guarded& guarded) {
     }
     XWindowAttributes attributes{};
     if (XGetWindowAttributes(display, window, &attributes) == 0) {
-        // Destroyed by another client: made and shown again, at its place. Qt counts the
-        // widget as hidden afterwards, so this is done once for each window: a second
-        // destruction of the same window is not repaired.
-        QWidget& widget = *guarded.window;
-        QWidget* focus = widget.focusWidget();
-        widget.windowHandle()->destroy();
-        widget.show();
-        widget.activateWindow();
-        if (focus != nullptr) {
-            focus->setFocus();
-        }
+        MakeAgain(*guarded.window);
         return true;
     }
     if (QRect(attributes.x, attributes.y, attributes.width, attributes.height) != place) {

@@ -19,9 +19,9 @@ enum class GuardLayer { Backdrop, Saver, Prompt };
 
 // Keeps `window` (made with GuardedWindowFlags, placed and shown) mapped while it is visible
 // to Qt, at the place it has now, a child of the root window, and above every window of other
-// clients, from now until it is destroyed. A window mapped, raised, moved or reparented by
-// anyone, and a guarded window unmapped, is looked at as soon as the server tells of it, and
-// every guarded window at least once a second.
+// clients, from now until it is destroyed; made again each time another client destroys it.
+// A window mapped, raised, moved or reparented by anyone, and a guarded window unmapped, is
+// looked at as soon as the server tells of it, and every guarded window at least once a second.
 void KeepOnTop(QWidget& window, GuardLayer layer);
 
 // The root window's area: every screen lies within it. Empty without an X server.

@@ -254,6 +254,34 @@ void Destroy(Attack& attack) {
     attack.Check("windowclose of a window of the run");
 }
 
+// The same, again and again, to every window of the run: the saver's, the cover's and the
+// prompt's. Each time each is made again, the prompt ready for the password.
+void DestroyAgainAndAgain(Attack& attack) {
+    constexpr int Rounds = 5;
+    const auto saverWindows = [&] {
+        std::vector<TopLevelWindow> windows;
+        for (const TopLevelWindow& window : attack.X().TopLevelWindows()) {
+            if (window.viewable && window.name == SaverWindowName) {
+                windows.push_back(window);
+            }
+        }
+        return windows;
+    };
+    const std::size_t count = saverWindows().size();
+    for (int round = 1; round <= Rounds; ++round) {
+        const std::string after = ", round " + std::to_string(round);
+        for (const TopLevelWindow& window : saverWindows()) {
+            attack.Input().Command({"windowclose", std::to_string(window.id)});
+        }
+        attack.Check("windowclose of the saver and the cover" + after);
+        EXPECT_EQ(saverWindows().size(), count) << "not every window came back" << after;
+        const std::optional<TopLevelWindow> prompt = attack.OpenPrompt();
+        ASSERT_TRUE(prompt) << "no prompt" << after;
+        attack.Input().Command({"windowclose", std::to_string(prompt->id)});
+        attack.Check("windowclose of the prompt" + after);
+    }
+}
+
 void Minimise(Attack& attack) {
     OtherClientActs(attack, {"windowminimize"});
 }
@@ -426,6 +454,7 @@ const EscapeCase EscapeCases[] = {
     {"Unmap", Unmap},
     {"Minimise", Minimise},
     {"Destroy", Destroy},
+    {"DestroyAgainAndAgain", DestroyAgainAndAgain},
     {"MoveAway", MoveAway},
     {"RaiseAnotherWindow", RaiseAnotherWindow},
     {"RemoveAbove", RemoveAbove},
