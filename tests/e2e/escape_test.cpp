@@ -46,19 +46,6 @@ std::optional<TopLevelWindow> ShownPrompt(const XServer& server) {
     return Shown(server, InvalidPasswordCaption);
 }
 
-// What a window manager sends when the user closes a window: WM_DELETE_WINDOW.
-void SendCloseRequest(Display* display, unsigned long window) {
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, window, False, NoEventMask, &event);
-    XFlush(display);
-}
-
 // A protected run whose password is "abc", over a recorder, under a window manager or none.
 class Attack {
   public:
@@ -375,11 +362,11 @@ void OverrideRedirectOnTop(Attack& attack) {
 }
 
 void CloseRequests(Attack& attack) {
-    SendCloseRequest(attack.X().Connection(), attack.SaverId());
+    attack.X().SendCloseRequest(attack.SaverId());
     attack.Check("a close request to the saver");
     const std::optional<TopLevelWindow> prompt = attack.OpenPrompt();
     ASSERT_TRUE(prompt);
-    SendCloseRequest(attack.X().Connection(), prompt->id);
+    attack.X().SendCloseRequest(prompt->id);
     attack.Check("a close request to the prompt");
 }
 

@@ -175,16 +175,7 @@ std::optional<TopLevelWindow> HelpRun::WaitForWindow(const std::string& name) {
 }
 
 void HelpRun::AskToClose(const TopLevelWindow& window) const {
-    Display* display = server_->Connection();
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window.id;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, window.id, False, NoEventMask, &event);
-    XFlush(display);
+    server_->SendCloseRequest(window.id);
 }
 
 std::string HelpRun::ReadText(const Box& area) {

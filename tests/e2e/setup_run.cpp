@@ -90,16 +90,7 @@ bool SetupRunTest::KeysTo(const TopLevelWindow& window, const std::string& keys)
 }
 
 void SetupRunTest::RequestClose(const TopLevelWindow& window) {
-    Display* display = run_.X().Connection();
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window.id;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, window.id, False, NoEventMask, &event);
-    XSync(display, False);
+    run_.X().SendCloseRequest(window.id);
 }
 
 bool SetupRunTest::TypeTo(const TopLevelWindow& window, const std::string& text) {

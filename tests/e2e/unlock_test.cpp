@@ -107,19 +107,6 @@ std::optional<TopLevelWindow> OpenPrompt(SaverRun& run) {
     return prompt;
 }
 
-// What a window manager sends when the user closes a window: WM_DELETE_WINDOW.
-void SendCloseRequest(Display* display, unsigned long window) {
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, window, False, NoEventMask, &event);
-    XFlush(display);
-}
-
 // The run goes on behind a prompt closed by `close`: the saver window is shown, the pointer
 // hidden and the keyboard and pointer held again.
 void ExpectTheSaverBack(SaverRun& run, const std::string& close) {
@@ -243,7 +230,7 @@ TEST(ProtectedRun, StaysLockedWhenThePromptClosesWithoutThePassword) {
     EXPECT_TRUE(run.Saver().Running());
 
     // There is no window manager under Xvfb: the test sends its close request itself.
-    SendCloseRequest(run.X().Connection(), prompt->id);
+    run.X().SendCloseRequest(prompt->id);
     ASSERT_TRUE(WaitUntilGone(run, PromptCaption)) << "the close request was refused";
     ExpectTheSaverBack(run, "the window manager's close request");
 

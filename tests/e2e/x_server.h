@@ -69,6 +69,9 @@ class XServer {
     bool SetMonitors(const std::vector<Box>& monitors) const;
 
     std::vector<TopLevelWindow> TopLevelWindows() const;
+    // Sends `window` what a window manager sends when the user closes it: WM_DELETE_WINDOW of
+    // WM_PROTOCOLS. Waits until the server has it.
+    void SendCloseRequest(unsigned long window) const;
     // The first window named `name` anywhere in the tree (a window manager puts a client's
     // window into a frame of its own); its geometry is in its parent's coordinates.
     std::optional<TopLevelWindow> FindWindow(const std::string& name) const;
