@@ -4,22 +4,12 @@
 #include <QPushButton>
 
 #include "platform/window_guard.h"
+#include "ui/dialog_look.h"
+#include "ui/twips_place.h"
 #include "unlock/password_prompt.h"
 
 namespace kestsss {
 namespace {
-
-constexpr int TwipsPerPixel = 15;
-
-// A place in the window in twips, as designed.
-struct TwipsPlace {
-    int left, top, width, height;
-
-    QRect Pixels() const {
-        return {left / TwipsPerPixel, top / TwipsPerPixel, width / TwipsPerPixel,
-                height / TwipsPerPixel};
-    }
-};
 
 constexpr int InnerWidthTwips = 6270;  // 418 x 47 pixels
 constexpr int InnerHeightTwips = 705;
@@ -28,7 +18,6 @@ constexpr TwipsPlace OkayButtonPlace{3240, 120, 1335, 495};
 constexpr TwipsPlace PasswordFieldPlace{120, 360, 2895, 285};
 constexpr TwipsPlace EnterPasswordCaptionPlace{120, 120, 2895, 255};
 
-const QColor LightGrey(0xC0, 0xC0, 0xC0);
 // No window manager draws a title bar over the prompt: it draws its own, in the old
 // desktop's colours of an active caption.
 constexpr int CaptionBarHeight = 18;
@@ -36,7 +25,7 @@ const QColor CaptionBlue(0x00, 0x00, 0x80);
 
 QLabel* MakeCaptionBar(QWidget* parent) {
     auto* bar = new QLabel(parent);
-    bar->setGeometry(0, 0, InnerWidthTwips / TwipsPerPixel, CaptionBarHeight);
+    bar->setGeometry(0, 0, TwipsToPixels(InnerWidthTwips), CaptionBarHeight);
     bar->setAlignment(Qt::AlignCenter);
     bar->setAutoFillBackground(true);
     QPalette colours = bar->palette();
@@ -51,8 +40,8 @@ QLabel* MakeCaptionBar(QWidget* parent) {
 
 QWidget* MakeClientArea(QWidget* parent) {
     auto* area = new QWidget(parent);
-    area->setGeometry(0, CaptionBarHeight, InnerWidthTwips / TwipsPerPixel,
-                      InnerHeightTwips / TwipsPerPixel);
+    area->setGeometry(0, CaptionBarHeight, TwipsToPixels(InnerWidthTwips),
+                      TwipsToPixels(InnerHeightTwips));
     return area;
 }
 
@@ -78,12 +67,9 @@ PasswordPrompt::PasswordPrompt(QWidget& saverWindow, const SaverRunElements& run
     setAttribute(Qt::WA_DeleteOnClose);
     connect(this, &QWidget::windowTitleChanged, captionBar_, &QLabel::setText);
     setWindowTitle(QString::fromLatin1(PromptCaption));
-    setFixedSize(InnerWidthTwips / TwipsPerPixel,
-                 CaptionBarHeight + InnerHeightTwips / TwipsPerPixel);
-    QPalette colours = palette();
-    colours.setColor(QPalette::Window, LightGrey);
-    setPalette(colours);
-    setAutoFillBackground(true);
+    setFixedSize(TwipsToPixels(InnerWidthTwips),
+                 CaptionBarHeight + TwipsToPixels(InnerHeightTwips));
+    GiveDialogLook(*this);
 
     promptTimer_.setInterval(PromptTimeLimit);
     promptTimer_.setSingleShot(true);
