@@ -8,6 +8,7 @@
 #   bench/help_viewer_bench.sh [RUNS]    (default 5; the build in $KESTSSS_BUILD_DIR or build/)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+source "$root/scripts/virtual-x.sh"
 build=${KESTSSS_BUILD_DIR:-$root/build}
 runs=${1:-5}
 driver="$build/help_driver"
@@ -37,14 +38,7 @@ stop_all() {
 }
 trap 'stop_all; rm -rf "$work"' EXIT
 
-rm -f "$work/display"
-Xvfb -displayfd 4 -nolisten tcp -screen 0 1024x768x24 4>"$work/display" >"$work/xvfb.log" 2>&1 &
-server_pid=$!
-for _ in $(seq 1 200); do
-    grep -q . "$work/display" 2>/dev/null && break
-    sleep 0.05
-done
-display=":$(head -n1 "$work/display")"
+start_virtual_x 1024x768
 mkdir -p "$work/runtime"
 chmod 700 "$work/runtime"
 

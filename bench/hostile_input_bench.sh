@@ -8,6 +8,7 @@
 #   bench/hostile_input_bench.sh [SECONDS]    (default 4; the build in $KESTSSS_BUILD_DIR or build/)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+source "$root/scripts/virtual-x.sh"
 build=${KESTSSS_BUILD_DIR:-$root/build}
 seconds=${1:-4}
 saver="$build/kestsss"
@@ -26,17 +27,6 @@ g++ -std=c++20 -O2 -Wall -Wextra -I"$root/tests" "$root/bench/hostile_files.cpp"
 "$work/make" "$work/files"
 f=$work/files
 
-start_server() {
-    rm -f "$work/display"
-    Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1024x768x24 \
-        3>"$work/display" >"$work/xvfb.log" 2>&1 &
-    server_pid=$!
-    for _ in $(seq 1 200); do
-        grep -q . "$work/display" 2>/dev/null && break
-        sleep 0.05
-    done
-    display=":$(head -n1 "$work/display")"
-}
 
 # One run with the settings that follow; a "huge-ini" first argument makes control.ini 2 GB.
 measure() {
@@ -51,7 +41,7 @@ measure() {
         done
     } >"$windir/control.ini"
     [ "${1:-}" = huge-ini ] && truncate -s 2G "$windir/control.ini"
-    start_server
+    start_virtual_x 1024x768
     DISPLAY=$display KESTSSS_WINDIR=$windir XDG_RUNTIME_DIR=$work/runtime \
         KESTSSS_CD_DEVICE=$f/cd-fifo SDL_AUDIODRIVER=dummy \
         /usr/bin/time -f '%M' -o "$work/peak" "$saver" /s >"$work/saver.log" 2>&1 &

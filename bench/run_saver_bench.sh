@@ -10,6 +10,7 @@
 # Exits 1 when the black run misses its targets: at least 98 steps/s, below 0.02 CPU s/s.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+source "$root/scripts/virtual-x.sh"
 build=${KESTSSS_BUILD_DIR:-$root/build}
 seconds=${1:-10}
 saver="$build/kestsss"
@@ -24,11 +25,7 @@ if [ ! -x "$saver" ]; then
     echo "run_saver_bench: no built program at $saver (scripts/build.sh builds it)" >&2
     exit 2
 fi
-if [ ! -x "$tracker" ] || [ "$root/bench/saver_face_track.cpp" -nt "$tracker" ]; then
-    # shellcheck disable=SC2046
-    g++ -std=c++20 -O2 -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion \
-        "$root/bench/saver_face_track.cpp" $(pkg-config --cflags --libs x11) -o "$tracker"
-fi
+build_x11_tool "$root/bench/saver_face_track.cpp" "$tracker"
 
 work=$(mktemp -d /tmp/kestsss-bench-XXXXXX)
 server_pid=""
@@ -45,18 +42,6 @@ trap 'stop_all; rm -rf "$work"' EXIT
 # A 32x32 two-colour pattern, none of it in the face's colours.
 /usr/bin/convert -size 32x32 pattern:checkerboard -type TrueColor "BMP3:$work/pattern.bmp"
 
-# Starts Xvfb on a display number of its own choosing; sets server_pid and display.
-start_server() {
-    rm -f "$work/display"
-    Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1920x1080x24 \
-        3>"$work/display" >"$work/xvfb.log" 2>&1 &
-    server_pid=$!
-    for _ in $(seq 1 200); do
-        grep -q . "$work/display" 2>/dev/null && break
-        sleep 0.05
-    done
-    display=":$(head -n1 "$work/display")"
-}
 
 # One run: prints the tracker's figures for the background whose settings follow.
 measure() {
@@ -71,7 +56,7 @@ measure() {
     } >"$windir/control.ini"
     # The face starts at a random height and may stand below the screen: try again then.
     for _ in 1 2 3 4 5; do
-        start_server
+        start_virtual_x 1920x1080
         DISPLAY=$display KESTSSS_WINDIR=$windir XDG_RUNTIME_DIR=$work/runtime \
             SDL_AUDIODRIVER=$audio_driver "$saver" /s >"$work/saver.log" 2>&1 &
         saver_pid=$!

@@ -8,6 +8,7 @@
 # Exits 1 when the median misses the target of 300 ms.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+source "$root/scripts/virtual-x.sh"
 build=${KESTSSS_BUILD_DIR:-$root/build}
 runs=${1:-10}
 program="$build/kestsss"
@@ -18,23 +19,12 @@ if [ ! -x "$program" ]; then
     echo "setup_start_bench: no built program at $program (scripts/build.sh builds it)" >&2
     exit 2
 fi
-if [ ! -x "$watcher" ] || [ "$root/bench/setup_map_watch.cpp" -nt "$watcher" ]; then
-    # shellcheck disable=SC2046
-    g++ -std=c++20 -O2 -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion \
-        "$root/bench/setup_map_watch.cpp" $(pkg-config --cflags --libs x11) -o "$watcher"
-fi
+build_x11_tool "$root/bench/setup_map_watch.cpp" "$watcher"
 
 work=$(mktemp -d /tmp/kestsss-bench-XXXXXX)
 server_pid=""
 trap 'if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null || true; fi; rm -rf "$work"' EXIT
-Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1024x768x24 3>"$work/display" \
-    >"$work/xvfb.log" 2>&1 &
-server_pid=$!
-for _ in $(seq 1 200); do
-    grep -q . "$work/display" 2>/dev/null && break
-    sleep 0.05
-done
-display=":$(head -n1 "$work/display")"
+start_virtual_x 1024x768
 
 mkdir -p "$work/windows" "$work/runtime"
 chmod 700 "$work/runtime"

@@ -25,6 +25,7 @@
 # Needs libxinerama1, libcrypt1 and libbsd0 for xlock.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+source "$root/scripts/virtual-x.sh"
 build=${KESTSSS_BUILD_DIR:-$root/build}
 rounds=${1:-5}
 cpu_seconds=${KESTSSS_BENCH_CPU_SECONDS:-5}
@@ -44,11 +45,7 @@ for program in "$saver" "$floor" "$xlock" ${baseline:+"$baseline"}; do
         exit 2
     fi
 done
-if [ ! -x "$probe" ] || [ "$root/bench/side_by_side_probe.cpp" -nt "$probe" ]; then
-    # shellcheck disable=SC2046
-    g++ -std=c++20 -O2 -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion \
-        "$root/bench/side_by_side_probe.cpp" $(pkg-config --cflags --libs x11) -o "$probe"
-fi
+build_x11_tool "$root/bench/side_by_side_probe.cpp" "$probe"
 
 work=$(mktemp -d /tmp/kestsss-side-XXXXXX)
 server_pid=""
@@ -67,19 +64,6 @@ chmod 700 "$work/runtime"
 printf '[Screen Saver.Kest'"'"'s]\r\nSpeed=5\r\nMethod=Bounce\r\nMute=True\r\nColour=0\r\n' \
     >"$windir/control.ini"
 
-# Starts Xvfb at a size on a display number of its own choosing; sets server_pid and display.
-# The root is white (-wr), so that the first black drawing of a program shows as a change.
-start_server() {
-    rm -f "$work/display"
-    Xvfb -displayfd 3 -noreset -nolisten tcp -wr -screen 0 "${1}x24" \
-        3>"$work/display" >"$work/xvfb.log" 2>&1 &
-    server_pid=$!
-    for _ in $(seq 1 200); do
-        grep -q . "$work/display" 2>/dev/null && break
-        sleep 0.05
-    done
-    display=":$(head -n1 "$work/display")"
-}
 
 run_one() {
     local name=$1 frames=$2
@@ -107,7 +91,8 @@ run_xlock() { run_one xlock "$1" "$xlock" -nolock -mode bounce -count 1 -delay 1
 for size in $sizes; do
     frames=$frame_seconds
     [ "$size" = 1920x1080 ] || frames=0
-    start_server "$size"
+    # A white root (-wr), so that the first black drawing of a program shows as a change.
+    start_virtual_x "$size" -wr
     for round in $(seq 1 "$rounds"); do
         # Each round starts one later in the list, so that none always comes first.
         read -r -a programs <<<"saver floor xlock${baseline:+ before}"

@@ -6,6 +6,7 @@
 #                                                       in $KESTSSS_BUILD_DIR or build/)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+source "$root/scripts/virtual-x.sh"
 build=${KESTSSS_BUILD_DIR:-$root/build}
 output=${1:-$root/docs/setup.png}
 shown=${2:-setup}
@@ -20,14 +21,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 800x600x24 3>"$work/display" \
-    >"$work/xvfb.log" 2>&1 &
-server_pid=$!
-for _ in $(seq 1 200); do
-    grep -q . "$work/display" 2>/dev/null && break
-    sleep 0.05
-done
-display=":$(head -n1 "$work/display")"
+start_virtual_x 800x600
 
 mkdir -p "$work/windows" "$work/runtime"
 chmod 700 "$work/runtime"
