@@ -4,9 +4,12 @@
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 
+#include "app/guarded_start.h"
 #include "app/start.h"
+#include "platform/guard_link.h"
 #include "platform/x11_display.h"
 
 namespace {
@@ -43,6 +46,10 @@ bool AnyWindowOpen() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    kestsss::platform::TakeGuardLink();
+    if (const std::optional<int> taskStatus = kestsss::RunGuardTask()) {
+        return *taskStatus;
+    }
     const std::string arguments = kestsss::ArgumentText(argc, argv);
     if (kestsss::ModeForArguments(arguments) == kestsss::StartMode::None) {
         return 0;
@@ -50,6 +57,8 @@ int main(int argc, char** argv) {
     if (!XDisplayAnswers()) {
         return 1;
     }
+    // Before the application object, which starts threads: the process may fork here.
+    kestsss::HandProtectedRunToGuard(arguments, argv);
     // The saver's screen-saver, grab and pointer services are X11's, also under a Wayland
     // session's X server.
     if (std::getenv("QT_QPA_PLATFORM") == nullptr) {

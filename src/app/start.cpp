@@ -6,6 +6,7 @@
 
 #include "common/end_run.h"
 #include "log/activity_log.h"
+#include "platform/guard_link.h"
 #include "platform/program_end.h"
 #include "platform/screen_saver_activation.h"
 #include "platform/window_placement.h"
@@ -47,8 +48,11 @@ void StartSaver(bool logging) {
     // locker, ends it.
     platform::OnTerminationSignal([run = saver->RunElements()] { EndSaverRun(run); },
                                   TerminalSignalsFor(ReadSetting(key::PWProtected)));
+    platform::TellGuardOfWindows();
+    // A saver that the guard started again goes on with the run that its predecessor began.
     if (logging) {
-        WriteLogLine(log_message::SaverStart);
+        WriteLogLine(platform::RestartedAfterFault() ? log_message::RestartedAfterFault
+                                                     : log_message::SaverStart);
     }
     platform::SystemParametersInfo(platform::SPI_SETSCREENSAVEACTIVE, 0, nullptr, 0);
     saver->PrepareSaverRun();

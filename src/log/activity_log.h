@@ -18,6 +18,8 @@ inline constexpr std::string_view SaverExit = "Exit Kest's Screen Saver";
 inline constexpr std::string_view SetupExit = "Exit Kest's Screen Saver Setup";
 inline constexpr std::string_view InvalidPassword = "Invalid Password Entered";
 inline constexpr std::string_view PasswordTimeout = "Kest's Screen Saver - Password timeout";
+// A protected run whose saver process died goes on in a new one.
+inline constexpr std::string_view RestartedAfterFault = "restarted after a fault";
 }  // namespace log_message
 
 // Appends one entry for now to the file named by "Log File", or to the default log path.

@@ -72,4 +72,15 @@ std::optional<std::string> EncodeTypedPassword(const QString& typed) {
     return encoded;
 }
 
+bool MatchesStoredPassword(const QString& typed) {
+    std::string stored = ReadStoredPassword();
+    std::optional<std::string> encoded = EncodeTypedPassword(typed);
+    const bool correct = encoded && *encoded == stored;
+    if (encoded) {
+        WipeBytes(*encoded);
+    }
+    WipeBytes(stored);
+    return correct;
+}
+
 }  // namespace kestsss

@@ -35,4 +35,7 @@ class PasswordBox : public QLineEdit {
 // which then matches no stored password. The intermediate bytes are wiped.
 std::optional<std::string> EncodeTypedPassword(const QString& typed);
 
+// Whether `typed` is the stored password; what was read and encoded for it is wiped.
+bool MatchesStoredPassword(const QString& typed);
+
 }  // namespace kestsss

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "platform/audio_output.h"
+#include "platform/guard_link.h"
 #include "platform/screen_saver_activation.h"
 #include "platform/x11_display.h"
 
@@ -56,6 +57,7 @@ void GiveUserInterfaceTime(int milliseconds) {
         XCloseDisplay(own);
     }
     std::fflush(nullptr);
+    TellGuardRunEnds(0);
     _exit(0);
 }
 
@@ -82,6 +84,7 @@ void EndProgram(int exitStatus) {
         XSync(display, False);
     }
     std::fflush(nullptr);
+    TellGuardRunEnds(exitStatus);
     _exit(exitStatus);
 }
 
@@ -110,6 +113,11 @@ void OnTerminationSignal(std::function<void()> handler, TerminalSignals terminal
     for (int signal : {SIGINT, SIGHUP}) {
         sigaction(signal, &forTerminal, nullptr);
     }
+    // A run started by its guard held SIGTERM back until now.
+    sigset_t terminate;
+    sigemptyset(&terminate);
+    sigaddset(&terminate, SIGTERM);
+    pthread_sigmask(SIG_UNBLOCK, &terminate, nullptr);
 }
 
 }  // namespace kestsss::platform

@@ -1,5 +1,6 @@
 #include "platform/screen_saver_activation.h"
 
+#include "platform/guard_link.h"
 #include "platform/x11_display.h"
 
 // Xlib last: its macros (Bool, Status, None) break the Qt headers.
@@ -50,7 +51,11 @@ int SystemParametersInfo(unsigned action, unsigned parameter, void*, unsigned) {
         return 0;
     }
     if (parameter == 0) {
-        SuspendScreenSaver(display, true);
+        // A guarded run's guard holds the suspension on its connection, which lasts the
+        // whole run, also past the death of this process.
+        if (!RunsUnderGuard()) {
+            SuspendScreenSaver(display, true);
+        }
     } else {
         SuspendScreenSaver(display, false);
         RestoreScreenSaverActivation(display);

@@ -9,7 +9,8 @@ inline constexpr unsigned SPI_SETSCREENSAVEACTIVE = 17;
 
 // SystemParametersInfo for SPI_SETSCREENSAVEACTIVE: parameter 0 suspends the X server's
 // screen saver for as long as the program's connection lasts (the screen-saver extension's
-// suspend), leaving its timeout as it is; parameter 1 lifts the suspension and, when the
+// suspend), leaving its timeout as it is (under the guard, whose connection already holds
+// the suspension, it does nothing); parameter 1 lifts the suspension and, when the
 // timeout is 0, sets the server's default of 600 seconds so that the saver is on afterwards.
 // Other actions do nothing. The result is not meant to be examined.
 int SystemParametersInfo(unsigned action, unsigned parameter, void* data, unsigned flags);

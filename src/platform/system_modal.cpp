@@ -11,6 +11,7 @@
 
 #include <xcb/xcb.h>
 
+#include "platform/guard_link.h"
 #include "platform/x11_display.h"
 
 // Xlib last: its macros (Bool, Status, None) break the Qt headers.
@@ -45,13 +46,19 @@ Hold& TheHold() {
 // Grabs again with the current time: a grab this client already holds is simply renewed,
 // so the same request both checks the grab and takes it back when it was let go (a Qt popup
 // closing ungrabs everything of this client). Another client's grab refuses it.
-bool Grab(Display* display) {
+bool TryGrab(Display* display) {
     const Window root = DefaultRootWindow(display);
     const int keyboard =
         XGrabKeyboard(display, root, True, GrabModeAsync, GrabModeAsync, CurrentTime);
     const int pointer = XGrabPointer(display, root, True, PointerEvents, GrabModeAsync,
                                      GrabModeAsync, None, None, CurrentTime);
     return keyboard == GrabSuccess && pointer == GrabSuccess;
+}
+
+// Under the guard a grab that is refused may be the guard's, which it holds while no saver
+// does: the guard lets it go when asked.
+bool Grab(Display* display) {
+    return TryGrab(display) || (AskGuardForGrab() && TryGrab(display));
 }
 
 bool Viewable(Display* display, Window window) {

@@ -71,14 +71,8 @@ void PasswordPrompt::SelectWholePassword() {
 }
 
 void PasswordPrompt::CheckPassword() {
-    std::string stored = ReadStoredPassword();
     QString typed = passwordField_->text();
-    std::optional<std::string> encoded = EncodeTypedPassword(typed);
-    const bool correct = encoded && *encoded == stored;
-    if (encoded) {
-        WipeBytes(*encoded);
-    }
-    WipeBytes(stored);
+    const bool correct = MatchesStoredPassword(typed);
 
     if (!correct) {
         platform::MessageBeep();

@@ -14,6 +14,7 @@ program=$destdir/usr/bin/kestsss
 [ "$(ls "$destdir/usr/bin")" = kestsss ] || fail "bin/ holds more than the program: $(ls "$destdir/usr/bin")"
 # Metafiles are drawn by a helper program of its own, which the installed program finds here.
 [ -x "$destdir/usr/libexec/kestsss/kestsss-metafile" ] || fail "no metafile helper in libexec/"
+[ -x "$destdir/usr/libexec/kestsss/kestsss-guard" ] || fail "no guard in libexec/"
 
 for entry in applications/kestsss.desktop applications/screensavers/kestsss.desktop; do
     desktop-file-validate "$destdir/usr/share/$entry" || fail "$entry does not validate"

@@ -1,0 +1,87 @@
+#include "app/guarded_start.h"
+
+#include <unistd.h>
+
+#include <QString>
+#include <cstdlib>
+#include <string>
+
+#include "app/start.h"
+#include "log/activity_log.h"
+#include "password/password_box.h"
+#include "password/secret_text.h"
+#include "platform/guard_link.h"
+#include "platform/guard_protocol.h"
+#include "platform/screen_saver_activation.h"
+#include "settings/settings.h"
+
+// Xlib last: its macros (Bool, Status, None) break the Qt headers.
+#include <X11/Xlib.h>
+
+namespace kestsss {
+namespace {
+
+// More than any password the field takes, in UTF-8.
+constexpr std::size_t LongestTypedText = 4096;
+
+std::string ReadTypedText() {
+    std::string typed(LongestTypedText, '\0');
+    std::size_t length = 0;
+    while (length < typed.size()) {
+        const ssize_t got = read(STDIN_FILENO, typed.data() + length, typed.size() - length);
+        if (got <= 0) {
+            break;
+        }
+        length += static_cast<std::size_t>(got);
+    }
+    typed.resize(length);
+    return typed;
+}
+
+// The guard's prompt: the typed password on standard input, checked as the saver's prompt
+// checks it. The right one ends the run, as the saver's end of a run would.
+int CheckPasswordForGuard() {
+    std::string typedBytes = ReadTypedText();
+    QString typed = QString::fromUtf8(typedBytes);
+    WipeBytes(typedBytes);
+    const bool correct = MatchesStoredPassword(typed);
+    WipeText(typed);
+    if (!correct) {
+        if (LoggingOn()) {
+            WriteLogLine(log_message::InvalidPassword);
+        }
+        return 1;
+    }
+    if (LoggingOn()) {
+        WriteLogLine(log_message::SaverExit);
+    }
+    if (Display* display = XOpenDisplay(nullptr)) {
+        platform::RestoreScreenSaverActivation(display);
+        XCloseDisplay(display);
+    }
+    return 0;
+}
+
+}  // namespace
+
+void HandProtectedRunToGuard(std::string_view argumentText, char** argv) {
+    if (ModeForArguments(argumentText) == StartMode::Saver && !platform::RunsUnderGuard() &&
+        ReadSetting(key::PWProtected) == "1") {
+        platform::StartGuard(argv);
+    }
+}
+
+std::optional<int> RunGuardTask() {
+    const char* task = std::getenv(guard_protocol::TaskVariable);
+    if (task == nullptr) {
+        return std::nullopt;
+    }
+    const std::string name = task;
+    unsetenv(guard_protocol::TaskVariable);
+    if (name == guard_protocol::CheckPasswordTask) {
+        return CheckPasswordForGuard();
+    }
+    return 1;
+}
+
+}  // namespace kestsss

@@ -1,0 +1,238 @@
+#include "guard/guard_prompt.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <xkbcommon/xkbcommon-keysyms.h>
+#include <xkbcommon/xkbcommon-x11.h>
+#include <xkbcommon/xkbcommon.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+#include "guard/guard_screen.h"
+#include "guard/saver_process.h"
+#include "platform/guard_protocol.h"
+
+extern char** environ;
+
+namespace kestsss::guard {
+namespace {
+
+// As in the saver's prompt: the field's length, and the pause after a wrong password, which
+// doubles with each one up to the longest.
+constexpr std::size_t MaxPasswordCharacters = 254;
+constexpr int FirstRefusalMilliseconds = 1000;
+constexpr int LongestRefusalMilliseconds = 16000;
+// A check that has not answered by then counts as a wrong password.
+constexpr int CheckLimitMilliseconds = 5000;
+
+constexpr std::uint16_t FrameWidth = 360;
+constexpr std::uint16_t FrameHeight = 64;
+constexpr std::uint16_t FieldWidth = 320;
+constexpr std::uint16_t FieldHeight = 28;
+constexpr std::uint16_t MarkSize = 8;
+constexpr std::uint16_t MarkPitch = 12;
+
+xcb_gcontext_t MakeColour(xcb_connection_t* connection, xcb_window_t window, std::uint16_t red,
+                          std::uint16_t green, std::uint16_t blue) {
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    std::uint32_t pixel = screen->black_pixel;
+    if (auto* colour = xcb_alloc_color_reply(
+            connection, xcb_alloc_color(connection, screen->default_colormap, red, green, blue),
+            nullptr)) {
+        pixel = colour->pixel;
+        std::free(colour);
+    }
+    const xcb_gcontext_t context = xcb_generate_id(connection);
+    xcb_create_gc(connection, context, window, XCB_GC_FOREGROUND, &pixel);
+    return context;
+}
+
+void Fill(xcb_connection_t* connection, xcb_window_t window, xcb_gcontext_t context, int x, int y,
+          std::uint16_t width, std::uint16_t height) {
+    const xcb_rectangle_t rectangle{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
+                                    width, height};
+    xcb_poly_fill_rectangle(connection, window, context, 1, &rectangle);
+}
+
+// Runs the program for its password task with `typed` on its standard input; true when it
+// says the password is the stored one.
+bool ProgramAcceptsPassword(const std::string& program, const std::string& typed) {
+    int input[2];
+    if (pipe2(input, O_CLOEXEC) != 0) {
+        return false;
+    }
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        environment.emplace_back(*entry);
+    }
+    environment.push_back(std::string(guard_protocol::TaskVariable) + "=" +
+                          guard_protocol::CheckPasswordTask);
+    std::vector<char*> environmentPointers;
+    for (std::string& text : environment) {
+        environmentPointers.push_back(text.data());
+    }
+    environmentPointers.push_back(nullptr);
+    std::string programCopy = program;
+    char* arguments[] = {programCopy.data(), nullptr};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(input[0], STDIN_FILENO);
+        execve(program.c_str(), arguments, environmentPointers.data());
+        _exit(127);
+    }
+    close(input[0]);
+    if (pid < 0) {
+        close(input[1]);
+        return false;
+    }
+    // A password is far shorter than a pipe's buffer: the write does not wait.
+    [[maybe_unused]] const ssize_t written = write(input[1], typed.data(), typed.size());
+    close(input[1]);
+    const int ended = ProcessEndDescriptor(pid);
+    pollfd watch{ended, POLLIN, 0};
+    if (ended < 0 || poll(&watch, 1, CheckLimitMilliseconds) != 1) {
+        kill(pid, SIGKILL);
+    }
+    if (ended >= 0) {
+        close(ended);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+GuardPrompt::GuardPrompt(GuardScreen& screen, std::string program)
+    : screen_(screen),
+      program_(std::move(program)),
+      nextRefusalMilliseconds_(FirstRefusalMilliseconds) {}
+
+GuardPrompt::~GuardPrompt() {
+    Clear();
+    xkb_state_unref(state_);
+    xkb_keymap_unref(keymap_);
+    xkb_context_unref(context_);
+}
+
+void GuardPrompt::LoadKeymap() {
+    xcb_connection_t* connection = screen_.Connection();
+    if (xkb_x11_setup_xkb_extension(
+            connection, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
+            XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr, nullptr) == 0) {
+        return;
+    }
+    context_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+    const std::int32_t device = xkb_x11_get_core_keyboard_device_id(connection);
+    keymap_ =
+        xkb_x11_keymap_new_from_device(context_, connection, device, XKB_KEYMAP_COMPILE_NO_FLAGS);
+    if (keymap_ != nullptr) {
+        state_ = xkb_x11_state_new_from_device(keymap_, connection, device);
+    }
+}
+
+void GuardPrompt::Show() {
+    xcb_connection_t* connection = screen_.Connection();
+    const xcb_window_t window = screen_.Window();
+    frame_ = MakeColour(connection, window, 0xC0C0, 0xC0C0, 0xC0C0);
+    field_ = MakeColour(connection, window, 0xFFFF, 0xFFFF, 0xFFFF);
+    mark_ = MakeColour(connection, window, 0, 0, 0);
+    LoadKeymap();
+    shown_ = true;
+    Draw();
+}
+
+void GuardPrompt::Draw() {
+    if (!shown_) {
+        return;
+    }
+    xcb_connection_t* connection = screen_.Connection();
+    const xcb_window_t window = screen_.Window();
+    const int centreX = screen_.Width() / 2;
+    const int centreY = screen_.Height() / 2;
+    Fill(connection, window, frame_, centreX - FrameWidth / 2, centreY - FrameHeight / 2,
+         FrameWidth, FrameHeight);
+    const int fieldX = centreX - FieldWidth / 2;
+    Fill(connection, window, field_, fieldX, centreY - FieldHeight / 2, FieldWidth, FieldHeight);
+    const std::size_t marks = std::min<std::size_t>(characters_, (FieldWidth - 8) / MarkPitch);
+    for (std::size_t i = 0; i < marks; ++i) {
+        Fill(connection, window, mark_, fieldX + 8 + static_cast<int>(i) * MarkPitch,
+             centreY - MarkSize / 2, MarkSize, MarkSize);
+    }
+    xcb_flush(connection);
+}
+
+void GuardPrompt::Append(const char* utf8) {
+    if (characters_ >= MaxPasswordCharacters) {
+        return;
+    }
+    typed_ += utf8;
+    ++characters_;
+}
+
+void GuardPrompt::RemoveLast() {
+    // The last character is its lead byte and the continuation bytes after it.
+    while (!typed_.empty()) {
+        const auto byte = static_cast<unsigned char>(typed_.back());
+        typed_.back() = '\0';
+        typed_.pop_back();
+        if ((byte & 0xC0) != 0x80) {
+            break;
+        }
+    }
+    characters_ = characters_ > 0 ? characters_ - 1 : 0;
+}
+
+void GuardPrompt::Clear() {
+    explicit_bzero(typed_.data(), typed_.size());
+    typed_.clear();
+    characters_ = 0;
+}
+
+bool GuardPrompt::CheckTypedPassword() {
+    const bool accepted = ProgramAcceptsPassword(program_, typed_);
+    Clear();
+    if (!accepted) {
+        xcb_bell(screen_.Connection(), 0);
+        refusedUntil_ =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(nextRefusalMilliseconds_);
+        nextRefusalMilliseconds_ =
+            std::min(nextRefusalMilliseconds_ * 2, LongestRefusalMilliseconds);
+    }
+    return accepted;
+}
+
+bool GuardPrompt::TakeKey(const xcb_key_press_event_t& key) {
+    if (state_ == nullptr || std::chrono::steady_clock::now() < refusedUntil_) {
+        return false;
+    }
+    // The core event's state holds the modifiers and the group: enough for the character.
+    xkb_state_update_mask(state_, key.state & 0xFF, 0, 0, 0, 0, (key.state >> 13) & 3);
+    const xkb_keysym_t symbol = xkb_state_key_get_one_sym(state_, key.detail);
+    bool accepted = false;
+    if (symbol == XKB_KEY_Return || symbol == XKB_KEY_KP_Enter) {
+        accepted = CheckTypedPassword();
+    } else if (symbol == XKB_KEY_BackSpace) {
+        RemoveLast();
+    } else if (symbol == XKB_KEY_Escape) {
+        Clear();
+    } else {
+        char utf8[8] = {};
+        xkb_state_key_get_utf8(state_, key.detail, utf8, sizeof utf8);
+        if (static_cast<unsigned char>(utf8[0]) >= 0x20 && utf8[0] != 0x7F) {
+            Append(utf8);
+        }
+        explicit_bzero(utf8, sizeof utf8);
+    }
+    Draw();
+    return accepted;
+}
+
+}  // namespace kestsss::guard

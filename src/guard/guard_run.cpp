@@ -1,0 +1,253 @@
+#include "guard/guard_run.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <deque>
+#include <optional>
+
+#include "guard/guard_prompt.h"
+#include "guard/guard_screen.h"
+#include "platform/guard_protocol.h"
+
+namespace kestsss::guard {
+namespace {
+
+using std::chrono::milliseconds;
+
+// The window's place is looked at this often besides the moments it may have changed.
+constexpr milliseconds LookInterval{1000};
+// How often a grab the guard should hold but does not is tried for again.
+constexpr milliseconds GrabRetry{5};
+// How long a saver has to end after SIGTERM, and to ask for the grab back after its windows
+// went and its grab with them (its connection was closed), before it is killed.
+constexpr milliseconds EndLimit{2000};
+constexpr milliseconds ReclaimLimit{2000};
+constexpr milliseconds SilenceLimit{guard_protocol::SilenceLimitMilliseconds};
+
+int SignalDescriptor() {
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    for (int signal : {SIGINT, SIGHUP, SIGPIPE}) {
+        sigaction(signal, &ignore, nullptr);
+    }
+    sigset_t terminate;
+    sigemptyset(&terminate);
+    sigaddset(&terminate, SIGTERM);
+    sigprocmask(SIG_BLOCK, &terminate, nullptr);
+    return signalfd(-1, &terminate, SFD_CLOEXEC | SFD_NONBLOCK);
+}
+
+int ExitStatusOf(int waitStatus) {
+    return WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 0;
+}
+
+class Guard {
+  public:
+    explicit Guard(const GuardStart& start)
+        : launch_(start.launch), prompt_(screen_, start.launch.program) {
+        saver_.Adopt(start.firstSaver, start.firstSocket);
+    }
+
+    int Run();
+
+  private:
+    void OnSignal();
+    void OnSaverNews();
+    bool OnScreenNews();
+    void OnSaverEnded(int waitStatus);
+    void AfterFault();
+    void OnTimers();
+    int Timeout() const;
+    bool ShouldRetryGrab() const { return wantsGrab_ && !screen_.HoldsGrab(); }
+
+    SaverLaunch launch_;
+    GuardScreen screen_;
+    SaverProcess saver_;
+    GuardPrompt prompt_;
+    int signals_ = -1;
+    // The guard holds the grab from a fault until a new saver asks for it.
+    bool wantsGrab_ = false;
+    std::deque<Clock::time_point> deaths_;
+    std::optional<Clock::time_point> endingSince_;
+    std::optional<Clock::time_point> grabTakenFromSaver_;
+    std::optional<int> exitStatus_;
+    Clock::time_point lastLook_{};
+};
+
+int Guard::Run() {
+    signals_ = SignalDescriptor();
+    if (!screen_.Open()) {
+        // Without the X server there is no screen to hold, and the saver ends at once.
+        int status = 0;
+        waitpid(saver_.Pid(), &status, 0);
+        return ExitStatusOf(status);
+    }
+    screen_.KeepAbove();
+    while (!exitStatus_) {
+        while (OnScreenNews()) {
+        }
+        pollfd watched[] = {{screen_.Descriptor(), POLLIN, 0},
+                            {saver_.Socket(), POLLIN, 0},
+                            {saver_.EndDescriptor(), POLLIN, 0},
+                            {signals_, POLLIN, 0}};
+        poll(watched, 4, Timeout());
+        if (watched[3].revents != 0) {
+            OnSignal();
+        }
+        // The saver's packets first: its identity comes before the notices of its windows.
+        if (watched[1].revents != 0) {
+            OnSaverNews();
+        }
+        while (OnScreenNews()) {
+        }
+        if (watched[2].revents != 0) {
+            if (const std::optional<int> status = saver_.Collect()) {
+                OnSaverEnded(*status);
+            }
+        }
+        OnTimers();
+        if (screen_.Broken() && !screen_.Reopen()) {
+            return 1;  // the X server is gone
+        }
+    }
+    return *exitStatus_;
+}
+
+void Guard::OnSignal() {
+    signalfd_siginfo information{};
+    while (read(signals_, &information, sizeof information) == sizeof information) {
+    }
+    if (!saver_.Running()) {
+        exitStatus_ = 0;
+        return;
+    }
+    // The saver ends the run itself; a stopped one is woken for it.
+    saver_.Kill(SIGTERM);
+    saver_.Kill(SIGCONT);
+    endingSince_ = Clock::now();
+}
+
+void Guard::OnSaverNews() {
+    const SaverNews news = saver_.ReadNews();
+    if (news.resourceBase) {
+        screen_.SetSaverResourceBase(*news.resourceBase);
+        screen_.KeepAbove();
+    }
+    if (news.wantsGrab) {
+        if (screen_.HoldsGrab()) {
+            screen_.ReleaseGrab();
+        }
+        wantsGrab_ = false;
+        grabTakenFromSaver_.reset();
+        saver_.AnswerGrabReleased();
+    }
+}
+
+bool Guard::OnScreenNews() {
+    const ScreenNews news = screen_.ReadNews();
+    if (news.saverWindowGone && saver_.Running() && !wantsGrab_ && screen_.TakeGrab()) {
+        // The saver no longer holds the grab: its connection is gone, or it will ask.
+        wantsGrab_ = true;
+        grabTakenFromSaver_ = Clock::now();
+    }
+    if (news.stackingChanged) {
+        screen_.KeepAbove();
+    }
+    if (news.exposed) {
+        prompt_.Draw();
+    }
+    for (const xcb_key_press_event_t& key : news.keys) {
+        if (prompt_.Shown() && prompt_.TakeKey(key)) {
+            exitStatus_ = 0;
+        }
+    }
+    return news.stackingChanged || news.saverWindowGone || news.exposed || !news.keys.empty();
+}
+
+void Guard::OnSaverEnded(int waitStatus) {
+    if (const std::optional<int> reported = saver_.ReportedEnd()) {
+        exitStatus_ = *reported;
+    } else if (endingSince_) {
+        exitStatus_ = ExitStatusOf(waitStatus);
+    } else {
+        AfterFault();
+    }
+}
+
+void Guard::AfterFault() {
+    // The dead saver's grab went with its connection; the server may not have seen that
+    // yet, so the grab is tried for a few times at once.
+    wantsGrab_ = true;
+    grabTakenFromSaver_.reset();
+    for (int attempt = 0; attempt < 20 && !screen_.TakeGrab(); ++attempt) {
+        usleep(500);
+    }
+    screen_.SetSaverResourceBase(0);
+    screen_.RaiseAndFocus();
+    const Clock::time_point now = Clock::now();
+    deaths_.push_back(now);
+    while (now - deaths_.front() > DeathWindow) {
+        deaths_.pop_front();
+    }
+    if (deaths_.size() > static_cast<std::size_t>(MostRestarts) || !saver_.Start(launch_)) {
+        prompt_.Show();
+    }
+}
+
+void Guard::OnTimers() {
+    const Clock::time_point now = Clock::now();
+    if (ShouldRetryGrab()) {
+        screen_.TakeGrab();
+    }
+    if (now - lastLook_ >= LookInterval) {
+        lastLook_ = now;
+        screen_.KeepAbove();
+    }
+    if (!saver_.Running()) {
+        return;
+    }
+    const bool silent = now - saver_.LastSignOfLife() > SilenceLimit;
+    const bool endOverdue = endingSince_ && now - *endingSince_ > EndLimit;
+    const bool grabNotReclaimed = grabTakenFromSaver_ && now - *grabTakenFromSaver_ > ReclaimLimit;
+    if (silent || endOverdue || grabNotReclaimed) {
+        saver_.Kill(SIGKILL);
+    }
+}
+
+int Guard::Timeout() const {
+    milliseconds wait = LookInterval;
+    if (ShouldRetryGrab()) {
+        wait = GrabRetry;
+    }
+    if (saver_.Running()) {
+        const Clock::time_point now = Clock::now();
+        auto until = [&](Clock::time_point deadline) {
+            wait = std::min(
+                wait,
+                std::max(milliseconds(1), std::chrono::duration_cast<milliseconds>(deadline - now) +
+                                              milliseconds(1)));
+        };
+        until(saver_.LastSignOfLife() + SilenceLimit);
+        if (endingSince_) {
+            until(*endingSince_ + EndLimit);
+        }
+        if (grabTakenFromSaver_) {
+            until(*grabTakenFromSaver_ + ReclaimLimit);
+        }
+    }
+    return static_cast<int>(wait.count());
+}
+
+}  // namespace
+
+int RunGuard(const GuardStart& start) {
+    Guard guard(start);
+    return guard.Run();
+}
+
+}  // namespace kestsss::guard

@@ -1,0 +1,170 @@
+#include "guard/saver_process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "platform/guard_protocol.h"
+
+extern char** environ;
+
+namespace kestsss::guard {
+namespace {
+
+using guard_protocol::Message;
+
+// The environment of a new saver: the guard's own, with its socket's number and the
+// restart mark.
+std::vector<std::string> SaverEnvironment(int socket) {
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string text = *entry;
+        if (text.rfind(std::string(guard_protocol::SocketVariable) + "=", 0) != 0 &&
+            text.rfind(std::string(guard_protocol::RestartVariable) + "=", 0) != 0) {
+            environment.push_back(text);
+        }
+    }
+    environment.push_back(std::string(guard_protocol::SocketVariable) + "=" +
+                          std::to_string(socket));
+    environment.push_back(std::string(guard_protocol::RestartVariable) + "=1");
+    return environment;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& texts) {
+    std::vector<char*> pointers;
+    for (std::string& text : texts) {
+        pointers.push_back(text.data());
+    }
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+}  // namespace
+
+int ProcessEndDescriptor(pid_t pid) {
+    return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+}
+
+SaverProcess::~SaverProcess() {
+    Forget();
+}
+
+void SaverProcess::Watch(pid_t pid, int socket) {
+    pid_ = pid;
+    socket_ = socket;
+    pidDescriptor_ = ProcessEndDescriptor(pid);
+    lastSign_ = Clock::now();
+    reportedEnd_.reset();
+}
+
+void SaverProcess::Forget() {
+    for (int* descriptor : {&socket_, &pidDescriptor_}) {
+        if (*descriptor >= 0) {
+            close(*descriptor);
+            *descriptor = -1;
+        }
+    }
+    pid_ = -1;
+}
+
+void SaverProcess::Adopt(pid_t pid, int socket) {
+    fcntl(socket, F_SETFD, FD_CLOEXEC);
+    Watch(pid, socket);
+}
+
+bool SaverProcess::Start(const SaverLaunch& launch) {
+    int pair[2];
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) {
+        return false;
+    }
+    // Everything the child needs is made before the fork: it only execs.
+    std::vector<std::string> arguments{launch.program};
+    arguments.insert(arguments.end(), launch.arguments.begin(), launch.arguments.end());
+    std::vector<std::string> environment = SaverEnvironment(pair[1]);
+    std::vector<char*> argumentPointers = Pointers(arguments);
+    std::vector<char*> environmentPointers = Pointers(environment);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        fcntl(pair[1], F_SETFD, 0);
+        execve(launch.program.c_str(), argumentPointers.data(), environmentPointers.data());
+        _exit(127);
+    }
+    close(pair[1]);
+    if (pid < 0) {
+        close(pair[0]);
+        return false;
+    }
+    Watch(pid, pair[0]);
+    return true;
+}
+
+SaverNews SaverProcess::ReadNews() {
+    SaverNews news;
+    std::uint8_t packet[16];
+    for (;;) {
+        const ssize_t length = recv(socket_, packet, sizeof packet, MSG_DONTWAIT);
+        if (length == 0) {
+            // The saver's end is closed: it is ending, and its end is watched from now on.
+            news.hungUp = true;
+            close(socket_);
+            socket_ = -1;
+            break;
+        }
+        if (length < 0) {
+            break;
+        }
+        lastSign_ = Clock::now();
+        switch (static_cast<Message>(packet[0])) {
+            case Message::Alive:
+                news.alive = true;
+                break;
+            case Message::Identity:
+                if (length >= 5) {
+                    std::uint32_t base = 0;
+                    std::memcpy(&base, packet + 1, sizeof base);
+                    news.resourceBase = base;
+                }
+                break;
+            case Message::WantsGrab:
+                news.wantsGrab = true;
+                break;
+            case Message::RunEnds:
+                reportedEnd_ = length >= 2 ? packet[1] : 0;
+                news.runEnds = reportedEnd_;
+                break;
+            default:
+                break;
+        }
+    }
+    return news;
+}
+
+void SaverProcess::AnswerGrabReleased() {
+    const auto answer = static_cast<std::uint8_t>(Message::GrabReleased);
+    send(socket_, &answer, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+}
+
+std::optional<int> SaverProcess::Collect() {
+    if (pid_ <= 0) {
+        return std::nullopt;
+    }
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) != pid_) {
+        return std::nullopt;
+    }
+    Forget();
+    return status;
+}
+
+void SaverProcess::Kill(int signal) const {
+    if (pid_ > 0) {
+        kill(pid_, signal);
+    }
+}
+
+}  // namespace kestsss::guard

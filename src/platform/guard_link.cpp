@@ -1,0 +1,200 @@
+#include "platform/guard_link.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QGuiApplication>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include <xcb/xcb.h>
+
+#include "platform/file_lookup.h"
+#include "platform/guard_protocol.h"
+
+namespace kestsss::platform {
+namespace {
+
+using guard_protocol::Message;
+
+// How long the saver waits for the guard to let go of its grab.
+constexpr int GrabAnswerLimitMilliseconds = 200;
+
+struct Link {
+    std::atomic<int> socket{-1};
+    bool restarted = false;
+};
+
+Link& TheLink() {
+    static Link link;
+    return link;
+}
+
+bool Send(const void* packet, std::size_t length) {
+    const int socket = TheLink().socket;
+    return socket >= 0 &&
+           send(socket, packet, length, MSG_NOSIGNAL) == static_cast<ssize_t>(length);
+}
+
+bool SendMessage(Message message) {
+    const auto byte = static_cast<std::uint8_t>(message);
+    return Send(&byte, 1);
+}
+
+// Tells the guard that the process lives for as long as it does; a stopped process stops
+// telling it. Ends when the guard is gone.
+void TellAliveUntilGuardGoes() {
+    while (SendMessage(Message::Alive)) {
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(guard_protocol::HeartbeatMilliseconds));
+    }
+}
+
+bool IsPacketSocket(int descriptor) {
+    int type = 0;
+    socklen_t length = sizeof type;
+    return getsockopt(descriptor, SOL_SOCKET, SO_TYPE, &type, &length) == 0 &&
+           type == SOCK_SEQPACKET;
+}
+
+void LinkTo(int socket, bool restarted) {
+    fcntl(socket, F_SETFD, FD_CLOEXEC);  // no program the saver starts shares it
+    TheLink().socket = socket;
+    TheLink().restarted = restarted;
+    std::thread(TellAliveUntilGuardGoes).detach();
+}
+
+void HoldBackTermination() {
+    sigset_t terminate;
+    sigemptyset(&terminate);
+    sigaddset(&terminate, SIGTERM);
+    sigprocmask(SIG_BLOCK, &terminate, nullptr);
+}
+
+[[noreturn]] void BecomeGuard(const std::string& guardPath, pid_t saver, int socket, char** argv) {
+    std::error_code error;
+    const std::string program = std::filesystem::read_symlink("/proc/self/exe", error).string();
+    std::vector<std::string> texts{guardPath, std::to_string(saver), std::to_string(socket),
+                                   error ? std::string(argv[0]) : program};
+    for (char** argument = argv + 1; *argument != nullptr; ++argument) {
+        texts.emplace_back(*argument);
+    }
+    std::vector<char*> arguments;
+    for (std::string& text : texts) {
+        arguments.push_back(text.data());
+    }
+    arguments.push_back(nullptr);
+    execv(guardPath.c_str(), arguments.data());
+    // Without the guard this process only waits for the saver and ends as it ends.
+    std::fprintf(stderr, "kestsss: the guard %s could not be started; the run is not guarded\n",
+                 guardPath.c_str());
+    close(socket);
+    int status = 0;
+    while (waitpid(saver, &status, 0) < 0 && errno == EINTR) {
+    }
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 1);
+}
+
+}  // namespace
+
+void TakeGuardLink() {
+    const char* socketText = std::getenv(guard_protocol::SocketVariable);
+    const char* restartText = std::getenv(guard_protocol::RestartVariable);
+    const bool restarted = restartText != nullptr && std::string_view(restartText) == "1";
+    const int socket = socketText != nullptr ? std::atoi(socketText) : -1;
+    unsetenv(guard_protocol::SocketVariable);
+    unsetenv(guard_protocol::RestartVariable);
+    if (socket > STDERR_FILENO && IsPacketSocket(socket)) {
+        LinkTo(socket, restarted);
+    }
+}
+
+bool RunsUnderGuard() {
+    return TheLink().socket >= 0;
+}
+
+bool RestartedAfterFault() {
+    return RunsUnderGuard() && TheLink().restarted;
+}
+
+void StartGuard(char** argv) {
+    const std::string guardPath = ProgramHelperPath(guard_protocol::GuardProgramName);
+    if (access(guardPath.c_str(), X_OK) != 0) {
+        std::fprintf(stderr, "kestsss: the guard %s is missing; the run is not guarded\n",
+                     guardPath.c_str());
+        return;
+    }
+    int pair[2];
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) {
+        return;
+    }
+    // Both sides hold SIGTERM back: the guard reads it from a descriptor, the saver takes
+    // it once its own handling is in place.
+    HoldBackTermination();
+    const pid_t saver = fork();
+    if (saver < 0) {
+        close(pair[0]);
+        close(pair[1]);
+        return;
+    }
+    if (saver > 0) {
+        close(pair[1]);
+        fcntl(pair[0], F_SETFD, 0);
+        BecomeGuard(guardPath, saver, pair[0], argv);
+    }
+    close(pair[0]);
+    LinkTo(pair[1], false);
+}
+
+void TellGuardOfWindows() {
+    if (!RunsUnderGuard() || qGuiApp == nullptr) {
+        return;
+    }
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 == nullptr || x11->connection() == nullptr) {
+        return;
+    }
+    const std::uint32_t base = xcb_get_setup(x11->connection())->resource_id_base;
+    std::uint8_t packet[1 + sizeof base] = {static_cast<std::uint8_t>(Message::Identity)};
+    std::memcpy(packet + 1, &base, sizeof base);
+    Send(packet, sizeof packet);
+}
+
+bool AskGuardForGrab() {
+    const int socket = TheLink().socket;
+    if (socket < 0) {
+        return false;
+    }
+    std::uint8_t answer = 0;
+    while (recv(socket, &answer, 1, MSG_DONTWAIT) > 0) {  // answers that came too late
+    }
+    if (!SendMessage(Message::WantsGrab)) {
+        return false;
+    }
+    pollfd waiting{socket, POLLIN, 0};
+    return poll(&waiting, 1, GrabAnswerLimitMilliseconds) == 1 &&
+           recv(socket, &answer, 1, MSG_DONTWAIT) == 1 &&
+           answer == static_cast<std::uint8_t>(Message::GrabReleased);
+}
+
+void TellGuardRunEnds(int exitStatus) {
+    const std::uint8_t packet[] = {static_cast<std::uint8_t>(Message::RunEnds),
+                                   static_cast<std::uint8_t>(exitStatus)};
+    Send(packet, sizeof packet);
+}
+
+}  // namespace kestsss::platform

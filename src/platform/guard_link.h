@@ -1,0 +1,40 @@
+// A protected run's link to its guard: the guard is a small program of its own that keeps
+// the screen black and grabbed whenever the saver process dies, and starts the saver again.
+// The process that starts a protected run hands itself over with StartGuard; the saver that
+// runs under the guard tells it that it lives, what its windows are, when it takes the grab
+// and when its run ends.
+#pragma once
+
+namespace kestsss::platform {
+
+// Takes the guard's socket from the environment (and takes the guard's variables out of it,
+// so that no program the saver starts sees them): first thing in main. A process that the
+// guard did not start has no link, and the calls below do nothing there. A linked process
+// tells the guard from now on, from a thread of its own, that it lives.
+void TakeGuardLink();
+
+// Whether this process is a saver started by the guard.
+bool RunsUnderGuard();
+
+// Whether this saver follows one that died during the same run.
+bool RestartedAfterFault();
+
+// Forks: the parent process becomes the guard (it keeps the process id, so that an idle
+// locker's SIGTERM reaches the guard), and the child, linked to it, returns to run the saver
+// with `argv`. Without the guard program nothing forks: the run goes on unguarded, said on
+// standard error. SIGTERM is held back in the saver from here until OnTerminationSignal
+// handles it, so that an early one still ends the run as it should.
+void StartGuard(char** argv);
+
+// Tells the guard the X resource-id base of the program's connection, by which the guard
+// knows the saver's windows: once the application object exists.
+void TellGuardOfWindows();
+
+// Asks the guard to let go of its keyboard and pointer grab and waits (briefly) until it
+// has: before the saver grabs. False without a guard or without its answer.
+bool AskGuardForGrab();
+
+// Tells the guard that the run ends as it should, with `exitStatus`: it then ends too.
+void TellGuardRunEnds(int exitStatus);
+
+}  // namespace kestsss::platform

@@ -1,0 +1,39 @@
+// What a protected run's guard and its saver say to each other. The guard (kestsss-guard)
+// holds the screen while the saver process that draws it lives, and starts that process
+// again when it dies; the two share one socket pair of the SOCK_SEQPACKET kind, one message
+// a packet, and the saver finds its end through the environment. Plain data only: the guard
+// is a small program of its own that links no Qt.
+#pragma once
+
+#include <cstdint>
+
+namespace kestsss::guard_protocol {
+
+// The environment of a saver started by the guard: the number of its socket's descriptor,
+// and whether it follows a saver that died.
+inline constexpr const char* SocketVariable = "KESTSSS_GUARD_SOCKET";
+inline constexpr const char* RestartVariable = "KESTSSS_GUARD_RESTART";
+// The environment of the program started for one task of the guard, and that task's value:
+// the typed password on standard input, exit status 0 when it is the stored one.
+inline constexpr const char* TaskVariable = "KESTSSS_GUARD_TASK";
+inline constexpr const char* CheckPasswordTask = "check-password";
+
+// The guard's file name; it lies where the program's helpers lie.
+inline constexpr const char* GuardProgramName = "kestsss-guard";
+
+// The first byte of a packet.
+enum class Message : std::uint8_t {
+    // Saver to guard.
+    Alive = 'A',      // every HeartbeatMilliseconds, from a thread of its own
+    Identity = 'I',   // followed by the saver's X resource-id base (4 bytes, host order)
+    WantsGrab = 'G',  // the saver is about to grab: the guard lets go of its grab first
+    RunEnds = 'E',    // followed by the exit status (one byte): the run ends as it should
+    // Guard to saver.
+    GrabReleased = 'g',  // the answer to WantsGrab, once the server has let the grab go
+};
+
+inline constexpr int HeartbeatMilliseconds = 250;
+// A saver silent for this long is taken for dead.
+inline constexpr int SilenceLimitMilliseconds = 2000;
+
+}  // namespace kestsss::guard_protocol
