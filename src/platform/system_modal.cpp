@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <chrono>
+#include <thread>
 #include <utility>
 
 #include <xcb/xcb.h>
@@ -21,6 +23,7 @@ namespace kestsss::platform {
 namespace {
 
 constexpr int GrabRetryMilliseconds = 25;
+constexpr int HandOverAttempts = 20;
 // The grab and the focus are looked at this often besides the moments they may be lost.
 constexpr int KeepIntervalMilliseconds = 250;
 
@@ -56,9 +59,23 @@ bool TryGrab(Display* display) {
 }
 
 // Under the guard a grab that is refused may be the guard's, which it holds while no saver
-// does: the guard lets it go when asked.
+// does: the guard lets it go when asked. Another client that tries for the grab just then
+// may have it for a moment, so the grab is tried for a few times at once after the guard's
+// answer: nobody holds it for longer than that.
 bool Grab(Display* display) {
-    return TryGrab(display) || (AskGuardForGrab() && TryGrab(display));
+    if (TryGrab(display)) {
+        return true;
+    }
+    if (!AskGuardForGrab()) {
+        return false;
+    }
+    for (int attempt = 0; attempt < HandOverAttempts; ++attempt) {
+        if (TryGrab(display)) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    return false;
 }
 
 bool Viewable(Display* display, Window window) {

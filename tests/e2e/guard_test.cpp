@@ -1,0 +1,374 @@
+// A protected run whose saver process dies, the way a fault, an out-of-memory kill, xkill or
+// another program of the user ends it: the guard keeps the screen black and grabbed and
+// starts the saver again, so that nothing of the desktop shows and no key reaches it, and
+// the right password still ends the run. A saver that dies more than five times in a minute
+// leaves the guard's own prompt, which takes the password. Under openbox and under no window
+// manager, with a window behind the run that records every key and click it gets.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+
+#include "e2e/desktop_clients.h"
+#include "e2e/harness.h"
+
+namespace kestsss::e2e {
+namespace {
+
+constexpr char PromptCaption[] = "Okay, buddy, what's the magic word?  (You have 1 min.)";
+constexpr char EncodedAbc[] = "kiC";  // the desktop's encoding of "abc"
+constexpr auto ScreenshotInterval = 10ms;
+constexpr auto ProbeInterval = 1ms;
+// A new saver shows within this time of the old one's death, a stopped one's 2 s included.
+constexpr auto RestartTimeout = 8s;
+constexpr std::uint32_t OrangePixel = 0xFF8000;
+constexpr Rgb PromptGrey{0xC0, 0xC0, 0xC0};
+
+// The guard's child: the saver that runs now.
+std::optional<pid_t> SaverOf(pid_t guard) {
+    std::ifstream children("/proc/" + std::to_string(guard) + "/task/" + std::to_string(guard) +
+                           "/children");
+    pid_t child = 0;
+    if (children >> child) {
+        return child;
+    }
+    return std::nullopt;
+}
+
+// Screenshots of the whole screen every 10 ms from a connection of its own: the most pixels
+// of the recorder's window seen in one.
+class DesktopWatch {
+  public:
+    explicit DesktopWatch(const XServer& server)
+        : display_(XOpenDisplay(server.DisplayName().c_str())), size_(server.Size()) {
+        thread_ = std::thread([this] { Watch(); });
+    }
+    ~DesktopWatch() { Stop(); }
+
+    int Stop() {
+        running_ = false;
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+        if (display_ != nullptr) {
+            XCloseDisplay(display_);
+            display_ = nullptr;
+        }
+        return mostSeen_;
+    }
+    int Screenshots() const { return screenshots_; }
+
+  private:
+    void Watch() {
+        while (running_ && display_ != nullptr) {
+            XImage* image = XGetImage(display_, DefaultRootWindow(display_), 0, 0,
+                                      static_cast<unsigned>(size_.width),
+                                      static_cast<unsigned>(size_.height), AllPlanes, ZPixmap);
+            if (image != nullptr) {
+                int seen = 0;
+                for (int y = 0; y < size_.height; ++y) {
+                    for (int x = 0; x < size_.width; ++x) {
+                        seen += (XGetPixel(image, x, y) & 0xFFFFFF) == OrangePixel ? 1 : 0;
+                    }
+                }
+                XDestroyImage(image);
+                mostSeen_ = std::max(mostSeen_.load(), seen);
+                ++screenshots_;
+            }
+            std::this_thread::sleep_for(ScreenshotInterval);
+        }
+    }
+
+    Display* display_;
+    ScreenSize size_;
+    std::atomic<bool> running_{true};
+    std::atomic<int> mostSeen_{0};
+    std::atomic<int> screenshots_{0};
+    std::thread thread_;
+};
+
+// Tries for the keyboard and the pointer every millisecond from a client of its own, as a
+// program waiting for its chance would, and lets go at once: the moments nobody held them.
+class GrabProbe {
+  public:
+    explicit GrabProbe(const XServer& server)
+        : display_(XOpenDisplay(server.DisplayName().c_str())) {
+        thread_ = std::thread([this] { Probe(); });
+    }
+    ~GrabProbe() { Stop(); }
+
+    void Stop() {
+        running_ = false;
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+        if (display_ != nullptr) {
+            XCloseDisplay(display_);
+            display_ = nullptr;
+        }
+    }
+
+    // The longest stretch of tries that got a grab one after another: from the first of them
+    // to one try past the last.
+    std::chrono::microseconds LongestGap() const {
+        std::chrono::microseconds longest{0};
+        for (std::size_t first = 0; first < free_.size();) {
+            std::size_t last = first;
+            while (last + 1 < free_.size() && free_[last + 1] - free_[last] < 5 * ProbeInterval) {
+                ++last;
+            }
+            longest = std::max(longest, std::chrono::duration_cast<std::chrono::microseconds>(
+                                            free_[last] - free_[first] + ProbeInterval));
+            first = last + 1;
+        }
+        return longest;
+    }
+
+  private:
+    void Probe() {
+        const Window root = DefaultRootWindow(display_);
+        while (running_ && display_ != nullptr) {
+            const int keyboard =
+                XGrabKeyboard(display_, root, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+            const int pointer = XGrabPointer(display_, root, False, ButtonPressMask, GrabModeAsync,
+                                             GrabModeAsync, None, None, CurrentTime);
+            if (keyboard == GrabSuccess || pointer == GrabSuccess) {
+                free_.push_back(std::chrono::steady_clock::now());
+                XUngrabKeyboard(display_, CurrentTime);
+                XUngrabPointer(display_, CurrentTime);
+                XSync(display_, False);
+            }
+            std::this_thread::sleep_for(ProbeInterval);
+        }
+    }
+
+    Display* display_;
+    std::atomic<bool> running_{true};
+    std::vector<std::chrono::steady_clock::time_point> free_;
+    std::thread thread_;
+};
+
+// The longest gap seen in any test, for the report at the end.
+std::chrono::microseconds& LongestGapOfAll() {
+    static std::chrono::microseconds longest{0};
+    return longest;
+}
+
+// A protected run whose password is "abc", over the recorder, under a window manager or none.
+class GuardedRun {
+  public:
+    explicit GuardedRun(WindowManagerKind kind) : kind_(kind) {
+        run_.Write({{"Speed", "5"},
+                    {"Mute", "True"},
+                    {"Time4Pic2", "0.1"},
+                    {"Keep Log", "True"},
+                    {"PWProtected", "1"}});
+        const auto settings = run_.WindowsDir() / "control.ini";
+        WriteWholeFile(settings, ReadWholeFile(settings).value_or("") +
+                                     "[ScreenSaver]\r\nPassword=" + EncodedAbc + "\r\n");
+    }
+
+    SaverRun& Run() { return run_; }
+    XServer& X() { return run_.X(); }
+    DesktopClient& Recorder() { return *recorder_; }
+    pid_t Guard() { return run_.Saver().Pid(); }
+
+    void Start() {
+        if (kind_ == WindowManagerKind::Openbox) {
+            windowManager_ = std::make_unique<WindowManager>(X(), run_.Scratch().File("home"));
+            ASSERT_TRUE(windowManager_->Ready()) << "openbox did not start";
+        }
+        recorder_ = std::make_unique<DesktopClient>(X(), DesktopClient::Role::Record,
+                                                    run_.Scratch().File("received.txt"));
+        ASSERT_TRUE(recorder_->WaitUntilReady()) << "the recorder did not show";
+        run_.Start();
+        ASSERT_TRUE(run_.WaitUntilRunning()) << "the saver does not run";
+        ASSERT_TRUE(WaitUntil([&] { return X().KeyboardGrabbedElsewhere(); }, 3s));
+        saver_ = SaverOf(Guard());
+        ASSERT_TRUE(saver_) << "the guard has no saver";
+    }
+
+    pid_t Saver() const { return *saver_; }
+
+    // Keys and clicks from the moment of a death until a new saver shows, which holds the
+    // keyboard and the pointer again; false when none did in time.
+    bool PressOnUntilRestarted() {
+        const auto deadline = std::chrono::steady_clock::now() + RestartTimeout;
+        while (std::chrono::steady_clock::now() < deadline) {
+            run_.Input().Key("q");
+            run_.Input().Click();
+            const std::optional<pid_t> now = SaverOf(Guard());
+            if (now && *now != *saver_ && run_.SaverWindow() && X().KeyboardGrabbedElsewhere() &&
+                X().PointerGrabbedElsewhere()) {
+                saver_ = now;
+                return true;
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        return false;
+    }
+
+    bool PromptShown() {
+        return std::ranges::any_of(X().TopLevelWindows(), [](const TopLevelWindow& window) {
+            return window.viewable && window.name == PromptCaption;
+        });
+    }
+
+    // The right password ends the run: typed into the saver's prompt, emptied first of what
+    // the keys during the restart typed into it.
+    void Unlock() {
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (run_.Saver().Running() && std::chrono::steady_clock::now() < deadline) {
+            if (!PromptShown()) {
+                run_.Input().Click();
+                WaitUntil([&] { return PromptShown(); }, 3s);
+                continue;
+            }
+            run_.Input().Command({"key", "--repeat", "20", "BackSpace"});
+            run_.Input().Type("abc");
+            run_.Input().Key("Return");
+            run_.Saver().WaitForExit(1500ms);
+        }
+        const auto status = run_.Saver().WaitForExit(EndTimeout);
+        ASSERT_TRUE(status) << "the right password did not end the run";
+        EXPECT_TRUE(status->exited && status->code == 0) << Describe(*status);
+    }
+
+    std::string Log() const { return ReadWholeFile(run_.DefaultLogFile()).value_or(""); }
+
+  private:
+    SaverRun run_;
+    WindowManagerKind kind_;
+    std::unique_ptr<WindowManager> windowManager_;
+    std::unique_ptr<DesktopClient> recorder_;
+    std::optional<pid_t> saver_;
+};
+
+std::size_t Count(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+struct DeathCase {
+    const char* name;
+    void (*end)(GuardedRun&);
+};
+
+void SendSignal(GuardedRun& run, int signal) {
+    ASSERT_EQ(kill(run.Saver(), signal), 0);
+}
+
+const DeathCase DeathCases[] = {
+    {"Sigkill", [](GuardedRun& run) { SendSignal(run, SIGKILL); }},
+    {"Sigsegv", [](GuardedRun& run) { SendSignal(run, SIGSEGV); }},
+    {"Sigabrt", [](GuardedRun& run) { SendSignal(run, SIGABRT); }},
+    // No sign of life: the guard takes it for dead after 2 s.
+    {"Sigstop", [](GuardedRun& run) { SendSignal(run, SIGSTOP); }},
+    {"Xkill",
+     [](GuardedRun& run) {
+         const std::optional<TopLevelWindow> window = run.Run().SaverWindow();
+         ASSERT_TRUE(window);
+         ASSERT_TRUE(RunOnDisplay(run.X(), {"xkill", "-id", std::to_string(window->id)}));
+     }},
+};
+
+using DeathParam = std::tuple<WindowManagerKind, int>;
+
+class SaverDeath : public ::testing::TestWithParam<DeathParam> {};
+
+TEST_P(SaverDeath, LeavesTheDesktopUnseenAndDeafAndThePasswordEndsTheRun) {
+    const auto [kind, index] = GetParam();
+    GuardedRun run(kind);
+    ASSERT_NO_FATAL_FAILURE(run.Start());
+    DesktopWatch watch(run.X());
+    GrabProbe probe(run.X());
+    const pid_t dead = run.Saver();
+    ASSERT_NO_FATAL_FAILURE(DeathCases[index].end(run));
+    ASSERT_TRUE(run.PressOnUntilRestarted()) << "no new saver took over";
+    std::this_thread::sleep_for(300ms);
+    probe.Stop();
+    const int screenshots = watch.Screenshots();
+    EXPECT_EQ(watch.Stop(), 0) << "pixels of the desktop showed";
+    EXPECT_GT(screenshots, 10);
+    EXPECT_EQ(run.Recorder().Received(), "");
+    EXPECT_NE(run.Saver(), dead);
+    EXPECT_EQ(Count(run.Log(), "restarted after a fault"), 1u) << run.Log();
+    const auto gap = probe.LongestGap();
+    LongestGapOfAll() = std::max(LongestGapOfAll(), gap);
+    std::cout << DeathCases[index].name << " under " << Name(kind)
+              << ": longest time without a grab " << gap.count() << " us (so far in all cases "
+              << LongestGapOfAll().count() << " us)\n";
+    EXPECT_LT(gap, 20ms);
+    run.Unlock();
+    EXPECT_EQ(run.Recorder().Received(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Deaths, SaverDeath,
+    ::testing::Combine(::testing::Values(WindowManagerKind::Absent, WindowManagerKind::Openbox),
+                       ::testing::Range(0, static_cast<int>(std::size(DeathCases)))),
+    [](const auto& testCase) {
+        return Name(std::get<0>(testCase.param)) + "_" +
+               DeathCases[std::get<1>(testCase.param)].name;
+    });
+
+// Six deaths within the minute: no seventh saver, but the guard's own prompt, which refuses
+// a wrong password and ends the run on the right one.
+class SaverDeathsInARow : public ::testing::TestWithParam<WindowManagerKind> {};
+
+TEST_P(SaverDeathsInARow, BringTheGuardsOwnPromptWhichTakesThePassword) {
+    GuardedRun run(GetParam());
+    ASSERT_NO_FATAL_FAILURE(run.Start());
+    DesktopWatch watch(run.X());
+    for (int death = 1; death <= 5; ++death) {
+        ASSERT_NO_FATAL_FAILURE(SendSignal(run, SIGKILL));
+        ASSERT_TRUE(run.PressOnUntilRestarted()) << "no new saver after death " << death;
+    }
+    ASSERT_NO_FATAL_FAILURE(SendSignal(run, SIGKILL));
+    const ScreenSize size = run.X().Size();
+    const Box fieldFrame{size.width / 2 - 175, size.height / 2 - 5, 4, 4};
+    const Screenshot prompt = run.Run().WaitForScreen(
+        [&](const Screenshot& shot) {
+            return shot.At(fieldFrame.left, fieldFrame.top) == PromptGrey;
+        },
+        3s);
+    ASSERT_EQ(prompt.At(fieldFrame.left, fieldFrame.top), PromptGrey)
+        << "the guard's prompt did not show";
+    std::this_thread::sleep_for(500ms);
+    EXPECT_FALSE(SaverOf(run.Guard())) << "a seventh saver was started";
+
+    run.Run().Input().Type("xyz");
+    run.Run().Input().Key("Return");
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(run.Run().Saver().Running()) << "a wrong password ended the run";
+    EXPECT_EQ(Count(run.Log(), "Invalid Password Entered"), 1u) << run.Log();
+    // The guard's prompt is deaf for a second after a wrong password, as the saver's is.
+    std::this_thread::sleep_for(700ms);
+    EXPECT_EQ(watch.Stop(), 0) << "pixels of the desktop showed";
+    run.Run().Input().Type("abc");
+    run.Run().Input().Key("Return");
+    const auto status = run.Run().Saver().WaitForExit(3s);
+    ASSERT_TRUE(status) << "the right password did not end the run";
+    EXPECT_TRUE(status->exited && status->code == 0) << Describe(*status);
+    EXPECT_EQ(run.Recorder().Received(), "");
+    const std::string log = run.Log();
+    EXPECT_EQ(Count(log, "restarted after a fault"), 5u) << log;
+    EXPECT_EQ(Count(log, "Exit Kest's Screen Saver"), 1u) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, SaverDeathsInARow,
+                         ::testing::Values(WindowManagerKind::Absent, WindowManagerKind::Openbox),
+                         [](const auto& testCase) { return Name(testCase.param); });
+
+}  // namespace
+}  // namespace kestsss::e2e
