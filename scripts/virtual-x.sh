@@ -25,3 +25,15 @@ build_x11_tool() {
             "$1" $(pkg-config --cflags --libs x11) -o "$2"
     fi
 }
+
+# The median of the numbers on standard input, one a line, with their range, in printf's
+# format $1: "m [min-max]"; "-" for none.
+median_range() {
+    sort -g | awk -v format="$1" '
+        { v[n++] = $1 }
+        END {
+            if (n == 0) { printf "-"; exit }
+            m = n % 2 ? v[(n - 1) / 2] : (v[n / 2 - 1] + v[n / 2]) / 2
+            printf format " [" format "-" format "]", m, v[0], v[n - 1]
+        }'
+}

@@ -7,6 +7,7 @@
 
 #include "platform/clock.h"
 #include "platform/cursor.h"
+#include "platform/guard_link.h"
 #include "platform/picture.h"
 #include "platform/sound.h"
 #include "platform/system_modal.h"
@@ -75,7 +76,11 @@ void SaverWindow::PrepareSaverRun() {
 
     // The keyboard and the pointer are taken before anything of the run shows, so that no
     // key typed once the screen is covered reaches the desktop behind it.
-    platform::OnSysModalRefused([this] { ReactToRefusedGrab(RunElements()); });
+    // A saver that the guard started again carries on a run that had locked the screen: it
+    // does not give the lock up for want of the grab, but goes on trying for it.
+    if (!platform::RestartedAfterFault()) {
+        platform::OnSysModalRefused([this] { ReactToRefusedGrab(RunElements()); });
+    }
     MakeSystemModal(*this);
     // Maximised over the primary screen (over the whole root window while no screen has a
     // size); no window manager places the window, so its geometry is set first.
