@@ -223,7 +223,8 @@ bool GuardPrompt::TakeKey(const xcb_key_press_event_t& key) {
         RemoveLast();
     } else if (symbol == XKB_KEY_Escape) {
         Clear();
-    } else {
+    } else if ((key.state & (XCB_MOD_MASK_1 | XCB_MOD_MASK_4)) == 0) {
+        // Alt and Super make shortcuts, not characters.
         char utf8[8] = {};
         xkb_state_key_get_utf8(state_, key.detail, utf8, sizeof utf8);
         if (static_cast<unsigned char>(utf8[0]) >= 0x20 && utf8[0] != 0x7F) {

@@ -22,6 +22,9 @@ constexpr std::uint32_t WindowEvents = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_
 constexpr std::uint16_t PointerEvents =
     XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION;
 
+// The window's name, by which a look at the X server's windows tells it from the others.
+constexpr char GuardWindowName[] = "kestsss guard";
+
 // An invisible pointer: a one-pixel cursor whose mask shows nothing.
 xcb_cursor_t MakeBlankCursor(xcb_connection_t* connection, xcb_window_t root) {
     const xcb_pixmap_t pixmap = xcb_generate_id(connection);
@@ -93,6 +96,8 @@ bool GuardScreen::MakeWindow() {
                       XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL | XCB_CW_OVERRIDE_REDIRECT |
                           XCB_CW_EVENT_MASK | XCB_CW_CURSOR,
                       values);
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_NAME,
+                        XCB_ATOM_STRING, 8, sizeof GuardWindowName - 1, GuardWindowName);
     xcb_map_window(connection_, window_);
     RaiseAndFocus();
     return xcb_connection_has_error(connection_) == 0;

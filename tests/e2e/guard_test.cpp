@@ -322,6 +322,39 @@ INSTANTIATE_TEST_SUITE_P(
                DeathCases[std::get<1>(testCase.param)].name;
     });
 
+constexpr char GuardWindowName[] = "kestsss guard";
+
+// What another client does to the guard's window while its prompt shows: the window stays
+// over the desktop, or is back over it at once.
+void AttackTheGuardsPrompt(GuardedRun& run, DesktopWatch& watch) {
+    const auto guardWindow = run.X().FindWindow(GuardWindowName);
+    ASSERT_TRUE(guardWindow) << "no window of the guard";
+    const std::string id = std::to_string(guardWindow->id);
+    for (const char* keys : {"alt+F4", "alt+Tab", "super+d", "ctrl+alt+Delete"}) {
+        run.Run().Input().Key(keys);
+    }
+    ASSERT_TRUE(run.Run().Input().Command({"windowunmap", id}));
+    ASSERT_TRUE(run.Run().Input().Command(
+        {"windowraise", std::to_string(run.Recorder().ShownWindow()->id)}));
+    std::this_thread::sleep_for(150ms);
+    // A window mapped on top or the guard's own destroyed may show for a moment, too short
+    // for a screenshot taken every 10 ms to be sure to miss it: from here each is looked at
+    // once it has been put right.
+    EXPECT_EQ(watch.Stop(), 0) << "pixels of the desktop showed";
+    const auto orange = [&] { return run.X().Capture().Count(RecorderOrange); };
+    DesktopClient overlay(run.X(), DesktopClient::Role::Overlay);
+    ASSERT_TRUE(overlay.WaitUntilReady());
+    EXPECT_TRUE(WaitUntil([&] { return orange() == 0; }, 100ms, 1ms))
+        << "a window mapped over the guard's prompt stays on top";
+    ASSERT_TRUE(run.Run().Input().Command({"windowclose", id}));
+    EXPECT_TRUE(
+        WaitUntil([&] { return orange() == 0 && run.X().FindWindow(GuardWindowName); }, 100ms, 1ms))
+        << "the guard's window did not come back";
+    std::this_thread::sleep_for(150ms);
+    EXPECT_EQ(orange(), 0);
+    EXPECT_EQ(run.Recorder().Received(), "");
+}
+
 // Six deaths within the minute: no seventh saver, but the guard's own prompt, which refuses
 // a wrong password and ends the run on the right one.
 class SaverDeathsInARow : public ::testing::TestWithParam<WindowManagerKind> {};
@@ -346,6 +379,7 @@ TEST_P(SaverDeathsInARow, BringTheGuardsOwnPromptWhichTakesThePassword) {
         << "the guard's prompt did not show";
     std::this_thread::sleep_for(500ms);
     EXPECT_FALSE(SaverOf(run.Guard())) << "a seventh saver was started";
+    ASSERT_NO_FATAL_FAILURE(AttackTheGuardsPrompt(run, watch));
 
     run.Run().Input().Type("xyz");
     run.Run().Input().Key("Return");
@@ -354,7 +388,6 @@ TEST_P(SaverDeathsInARow, BringTheGuardsOwnPromptWhichTakesThePassword) {
     EXPECT_EQ(Count(run.Log(), "Invalid Password Entered"), 1u) << run.Log();
     // The guard's prompt is deaf for a second after a wrong password, as the saver's is.
     std::this_thread::sleep_for(700ms);
-    EXPECT_EQ(watch.Stop(), 0) << "pixels of the desktop showed";
     run.Run().Input().Type("abc");
     run.Run().Input().Key("Return");
     const auto status = run.Run().Saver().WaitForExit(3s);
