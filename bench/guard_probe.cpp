@@ -21,10 +21,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
+
+#include "process_figures.h"
 
 namespace {
 
@@ -35,29 +36,6 @@ constexpr int RowPitch = 100;
 
 double MillisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double CpuSeconds(pid_t pid) {
-    double nanoseconds = 0;
-    std::error_code error;
-    for (const auto& task :
-         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
-        std::ifstream in(task.path() / "schedstat");
-        double onCpu = 0;
-        if (in >> onCpu)
-            nanoseconds += onCpu;
-    }
-    return nanoseconds / 1e9;
-}
-
-long StatusKilobytes(pid_t pid, const char* field) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind(field, 0) == 0)
-            return std::stol(line.substr(std::strlen(field)));
-    }
-    return -1;
 }
 
 pid_t ChildOf(pid_t pid) {

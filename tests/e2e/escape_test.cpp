@@ -22,7 +22,6 @@ namespace {
 
 constexpr char PromptCaption[] = "Okay, buddy, what's the magic word?  (You have 1 min.)";
 constexpr char InvalidPasswordCaption[] = "Invalid Password!!!";
-constexpr char EncodedAbc[] = "kiC";  // the desktop's encoding of "abc"
 constexpr char BlueColour[] = "16711680";
 // The saver takes back what another client did within this time.
 constexpr auto TakeBackTime = 150ms;
@@ -56,9 +55,7 @@ class Attack {
                     {"Colour", BlueColour},
                     {"Keep Log", "True"},
                     {"PWProtected", "1"}});
-        const auto settings = run_.WindowsDir() / "control.ini";
-        WriteWholeFile(settings, ReadWholeFile(settings).value_or("") +
-                                     "[ScreenSaver]\r\nPassword=" + EncodedAbc + "\r\n");
+        run_.WriteStoredPassword(EncodedAbc);
     }
 
     SaverRun& Run() { return run_; }

@@ -23,9 +23,8 @@ namespace kestsss::e2e {
 namespace {
 
 constexpr char PromptCaption[] = "Okay, buddy, what's the magic word?  (You have 1 min.)";
-constexpr char EncodedAbc[] = "kiC";  // the desktop's encoding of "abc"
-constexpr auto ScreenshotInterval = 10ms;
-constexpr auto ProbeInterval = 1ms;
+constexpr std::chrono::microseconds ScreenshotInterval = 10ms;
+constexpr std::chrono::microseconds ProbeInterval = 1ms;
 // A new saver shows within this time of the old one's death, a stopped one's 2 s included.
 constexpr auto RestartTimeout = 8s;
 constexpr std::uint32_t OrangePixel = 0xFF8000;
@@ -42,67 +41,15 @@ std::optional<pid_t> SaverOf(pid_t guard) {
     return std::nullopt;
 }
 
-// Screenshots of the whole screen every 10 ms from a connection of its own: the most pixels
-// of the recorder's window seen in one.
-class DesktopWatch {
+// A thread that looks at the X server again and again through a connection of its own,
+// until it is stopped.
+class ServerWatch {
   public:
-    explicit DesktopWatch(const XServer& server)
-        : display_(XOpenDisplay(server.DisplayName().c_str())), size_(server.Size()) {
-        thread_ = std::thread([this] { Watch(); });
-    }
-    ~DesktopWatch() { Stop(); }
-
-    int Stop() {
-        running_ = false;
-        if (thread_.joinable()) {
-            thread_.join();
-        }
-        if (display_ != nullptr) {
-            XCloseDisplay(display_);
-            display_ = nullptr;
-        }
-        return mostSeen_;
-    }
-    int Screenshots() const { return screenshots_; }
-
-  private:
-    void Watch() {
-        while (running_ && display_ != nullptr) {
-            XImage* image = XGetImage(display_, DefaultRootWindow(display_), 0, 0,
-                                      static_cast<unsigned>(size_.width),
-                                      static_cast<unsigned>(size_.height), AllPlanes, ZPixmap);
-            if (image != nullptr) {
-                int seen = 0;
-                for (int y = 0; y < size_.height; ++y) {
-                    for (int x = 0; x < size_.width; ++x) {
-                        seen += (XGetPixel(image, x, y) & 0xFFFFFF) == OrangePixel ? 1 : 0;
-                    }
-                }
-                XDestroyImage(image);
-                mostSeen_ = std::max(mostSeen_.load(), seen);
-                ++screenshots_;
-            }
-            std::this_thread::sleep_for(ScreenshotInterval);
-        }
-    }
-
-    Display* display_;
-    ScreenSize size_;
-    std::atomic<bool> running_{true};
-    std::atomic<int> mostSeen_{0};
-    std::atomic<int> screenshots_{0};
-    std::thread thread_;
-};
-
-// Tries for the keyboard and the pointer every millisecond from a client of its own, as a
-// program waiting for its chance would, and lets go at once: the moments nobody held them.
-class GrabProbe {
-  public:
-    explicit GrabProbe(const XServer& server)
-        : display_(XOpenDisplay(server.DisplayName().c_str())) {
-        thread_ = std::thread([this] { Probe(); });
-    }
-    ~GrabProbe() { Stop(); }
+    explicit ServerWatch(const XServer& server)
+        : display_(XOpenDisplay(server.DisplayName().c_str())) {}
+    virtual ~ServerWatch() = default;
+    ServerWatch(const ServerWatch&) = delete;
+    ServerWatch& operator=(const ServerWatch&) = delete;
 
     void Stop() {
         running_ = false;
@@ -115,8 +62,72 @@ class GrabProbe {
         }
     }
 
+  protected:
+    // Starts the looks: from the constructor of the watch that makes them.
+    void Begin(std::chrono::microseconds interval) {
+        thread_ = std::thread([this, interval] {
+            while (running_ && display_ != nullptr) {
+                Look(display_);
+                std::this_thread::sleep_for(interval);
+            }
+        });
+    }
+    virtual void Look(Display* display) = 0;
+
+  private:
+    Display* display_;
+    std::atomic<bool> running_{true};
+    std::thread thread_;
+};
+
+// Screenshots of the whole screen every 10 ms: the most pixels of the recorder's window seen
+// in one.
+class DesktopWatch : public ServerWatch {
+  public:
+    explicit DesktopWatch(const XServer& server) : ServerWatch(server), size_(server.Size()) {
+        Begin(ScreenshotInterval);
+    }
+    ~DesktopWatch() override { Stop(); }
+
+    int StopAndTellMostSeen() {
+        Stop();
+        return mostSeen_;
+    }
+    int Screenshots() const { return screenshots_; }
+
+  private:
+    void Look(Display* display) override {
+        XImage* image =
+            XGetImage(display, DefaultRootWindow(display), 0, 0, static_cast<unsigned>(size_.width),
+                      static_cast<unsigned>(size_.height), AllPlanes, ZPixmap);
+        if (image == nullptr) {
+            return;
+        }
+        int seen = 0;
+        for (int y = 0; y < size_.height; ++y) {
+            for (int x = 0; x < size_.width; ++x) {
+                seen += (XGetPixel(image, x, y) & 0xFFFFFF) == OrangePixel ? 1 : 0;
+            }
+        }
+        XDestroyImage(image);
+        mostSeen_ = std::max(mostSeen_.load(), seen);
+        ++screenshots_;
+    }
+
+    ScreenSize size_;
+    std::atomic<int> mostSeen_{0};
+    std::atomic<int> screenshots_{0};
+};
+
+// Tries for the keyboard and the pointer every millisecond, as a program waiting for its
+// chance would, and lets go at once: the moments nobody held them.
+class GrabProbe : public ServerWatch {
+  public:
+    explicit GrabProbe(const XServer& server) : ServerWatch(server) { Begin(ProbeInterval); }
+    ~GrabProbe() override { Stop(); }
+
     // The longest stretch of tries that got a grab one after another: from the first of them
-    // to one try past the last.
+    // to one try past the last. Once stopped.
     std::chrono::microseconds LongestGap() const {
         std::chrono::microseconds longest{0};
         for (std::size_t first = 0; first < free_.size();) {
@@ -132,27 +143,21 @@ class GrabProbe {
     }
 
   private:
-    void Probe() {
-        const Window root = DefaultRootWindow(display_);
-        while (running_ && display_ != nullptr) {
-            const int keyboard =
-                XGrabKeyboard(display_, root, False, GrabModeAsync, GrabModeAsync, CurrentTime);
-            const int pointer = XGrabPointer(display_, root, False, ButtonPressMask, GrabModeAsync,
-                                             GrabModeAsync, None, None, CurrentTime);
-            if (keyboard == GrabSuccess || pointer == GrabSuccess) {
-                free_.push_back(std::chrono::steady_clock::now());
-                XUngrabKeyboard(display_, CurrentTime);
-                XUngrabPointer(display_, CurrentTime);
-                XSync(display_, False);
-            }
-            std::this_thread::sleep_for(ProbeInterval);
+    void Look(Display* display) override {
+        const Window root = DefaultRootWindow(display);
+        const int keyboard =
+            XGrabKeyboard(display, root, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+        const int pointer = XGrabPointer(display, root, False, ButtonPressMask, GrabModeAsync,
+                                         GrabModeAsync, None, None, CurrentTime);
+        if (keyboard == GrabSuccess || pointer == GrabSuccess) {
+            free_.push_back(std::chrono::steady_clock::now());
+            XUngrabKeyboard(display, CurrentTime);
+            XUngrabPointer(display, CurrentTime);
+            XSync(display, False);
         }
     }
 
-    Display* display_;
-    std::atomic<bool> running_{true};
     std::vector<std::chrono::steady_clock::time_point> free_;
-    std::thread thread_;
 };
 
 // The longest gap seen in any test, for the report at the end.
@@ -170,9 +175,7 @@ class GuardedRun {
                     {"Time4Pic2", "0.1"},
                     {"Keep Log", "True"},
                     {"PWProtected", "1"}});
-        const auto settings = run_.WindowsDir() / "control.ini";
-        WriteWholeFile(settings, ReadWholeFile(settings).value_or("") +
-                                     "[ScreenSaver]\r\nPassword=" + EncodedAbc + "\r\n");
+        run_.WriteStoredPassword(EncodedAbc);
     }
 
     SaverRun& Run() { return run_; }
@@ -298,7 +301,7 @@ TEST_P(SaverDeath, LeavesTheDesktopUnseenAndDeafAndThePasswordEndsTheRun) {
     std::this_thread::sleep_for(300ms);
     probe.Stop();
     const int screenshots = watch.Screenshots();
-    EXPECT_EQ(watch.Stop(), 0) << "pixels of the desktop showed";
+    EXPECT_EQ(watch.StopAndTellMostSeen(), 0) << "pixels of the desktop showed";
     EXPECT_GT(screenshots, 10);
     EXPECT_EQ(run.Recorder().Received(), "");
     EXPECT_NE(run.Saver(), dead);
@@ -340,7 +343,7 @@ void AttackTheGuardsPrompt(GuardedRun& run, DesktopWatch& watch) {
     // A window mapped on top or the guard's own destroyed may show for a moment, too short
     // for a screenshot taken every 10 ms to be sure to miss it: from here each is looked at
     // once it has been put right.
-    EXPECT_EQ(watch.Stop(), 0) << "pixels of the desktop showed";
+    EXPECT_EQ(watch.StopAndTellMostSeen(), 0) << "pixels of the desktop showed";
     const auto orange = [&] { return run.X().Capture().Count(RecorderOrange); };
     DesktopClient overlay(run.X(), DesktopClient::Role::Overlay);
     ASSERT_TRUE(overlay.WaitUntilReady());

@@ -22,6 +22,12 @@ SaverRun::~SaverRun() {
     }
 }
 
+void SaverRun::WriteStoredPassword(const std::string& encoded) const {
+    const std::filesystem::path settings = WindowsDir() / "control.ini";
+    WriteWholeFile(settings, ReadWholeFile(settings).value_or("") +
+                                 "[ScreenSaver]\r\nPassword=" + encoded + "\r\n");
+}
+
 SaverProcess& SaverRun::Start(const std::vector<std::string>& arguments, bool display) {
     return StartWithDisplay(arguments,
                             display ? std::optional(server_->DisplayName()) : std::nullopt);

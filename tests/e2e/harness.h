@@ -26,6 +26,8 @@ namespace kestsss::e2e {
 using namespace std::chrono_literals;
 
 inline constexpr char SaverWindowName[] = "Kest's Screen Saver I";
+// The desktop's encoding of the password "abc".
+inline constexpr char EncodedAbc[] = "kiC";
 // The size of the built-in pictures.
 inline constexpr int FaceWidth = 100;
 inline constexpr int FaceHeight = 125;
@@ -64,6 +66,8 @@ class SaverRun {
     Xdotool Input() const { return Xdotool(server_->DisplayName()); }
 
     void Write(const Settings& settings) const { WriteSettings(WindowsDir(), settings); }
+    // Adds the desktop's stored password, in its encoded form, to the settings written.
+    void WriteStoredPassword(const std::string& encoded) const;
     // Sets `name` to `value` for every start from now on.
     void SetVariable(const std::string& name, const std::string& value) {
         variables_.push_back(name + "=" + value);

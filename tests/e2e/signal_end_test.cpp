@@ -16,8 +16,6 @@ namespace {
 
 constexpr int DesktopTimeout = ShortDesktopTimeout;
 constexpr auto SignalAnswer = 1s;
-// The desktop's encoded form of the password "abc".
-constexpr char EncodedAbc[] = "kiC";
 
 // Sends SIGTERM and checks the end: in time, with the desktop's screen saver back and the
 // keyboard and pointer free.
@@ -88,9 +86,7 @@ TEST(SignalDuringLongCall, EndsTheRunWhoseMetafileHangsItsDecoder) {
 // A protected run whose desktop password is "abc".
 void WriteProtectedRun(SaverRun& run) {
     run.Write({{"Speed", "5"}, {"Mute", "True"}, {"Keep Log", "True"}, {"PWProtected", "1"}});
-    const std::filesystem::path settings = run.WindowsDir() / "control.ini";
-    WriteWholeFile(settings, ReadWholeFile(settings).value_or("") +
-                                 "[ScreenSaver]\r\nPassword=" + EncodedAbc + "\r\n");
+    run.WriteStoredPassword(EncodedAbc);
 }
 
 bool Locked(SaverRun& run) {

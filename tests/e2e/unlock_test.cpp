@@ -14,8 +14,6 @@ namespace {
 
 constexpr char PromptCaption[] = "Okay, buddy, what's the magic word?  (You have 1 min.)";
 constexpr char InvalidPasswordCaption[] = "Invalid Password!!!";
-// The desktop's encoded form of the password "abc".
-constexpr char EncodedAbc[] = "kiC";
 constexpr int DesktopTimeout = 300;
 // The prompt: its own title bar over its inner area, and its Cancel button within it.
 constexpr int PromptWidth = 418;
@@ -41,9 +39,7 @@ Settings QuietRun(const std::string& protection) {
 // A protected run whose desktop password is "abc".
 void WriteProtectedRun(SaverRun& run) {
     run.Write(QuietRun("1"));
-    const std::filesystem::path settings = run.WindowsDir() / "control.ini";
-    WriteWholeFile(settings, ReadWholeFile(settings).value_or("") +
-                                 "[ScreenSaver]\r\nPassword=" + EncodedAbc + "\r\n");
+    run.WriteStoredPassword(EncodedAbc);
 }
 
 // The messages of the log's entries, "MM-DD-YYYY - hh:mm:ss - message".
