@@ -38,8 +38,21 @@ std::string ReadTypedText() {
     return typed;
 }
 
+// What the end of a run does once its saver is gone: the log's line, and the screen saver's
+// timeout of a desktop that had none. The guard's end lifts the suspension.
+int EndRunForGuard() {
+    if (LoggingOn()) {
+        WriteLogLine(log_message::SaverExit);
+    }
+    if (Display* display = XOpenDisplay(nullptr)) {
+        platform::RestoreScreenSaverActivation(display);
+        XCloseDisplay(display);
+    }
+    return 0;
+}
+
 // The guard's prompt: the typed password on standard input, checked as the saver's prompt
-// checks it. The right one ends the run, as the saver's end of a run would.
+// checks it. The right one ends the run.
 int CheckPasswordForGuard() {
     std::string typedBytes = ReadTypedText();
     QString typed = QString::fromUtf8(typedBytes);
@@ -52,15 +65,17 @@ int CheckPasswordForGuard() {
         }
         return 1;
     }
-    if (LoggingOn()) {
-        WriteLogLine(log_message::SaverExit);
-    }
-    if (Display* display = XOpenDisplay(nullptr)) {
-        platform::RestoreScreenSaverActivation(display);
-        XCloseDisplay(display);
-    }
-    return 0;
+    return EndRunForGuard();
 }
+
+struct GuardTask {
+    std::string_view name;
+    int (*run)();
+};
+constexpr GuardTask GuardTasks[] = {
+    {guard_protocol::CheckPasswordTask, CheckPasswordForGuard},
+    {guard_protocol::EndRunTask, EndRunForGuard},
+};
 
 }  // namespace
 
@@ -78,8 +93,10 @@ std::optional<int> RunGuardTask() {
     }
     const std::string name = task;
     unsetenv(guard_protocol::TaskVariable);
-    if (name == guard_protocol::CheckPasswordTask) {
-        return CheckPasswordForGuard();
+    for (const GuardTask& known : GuardTasks) {
+        if (known.name == name) {
+            return known.run();
+        }
     }
     return 1;
 }

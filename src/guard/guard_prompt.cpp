@@ -1,11 +1,6 @@
 #include "guard/guard_prompt.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
 #include <string.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
 #include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
@@ -13,13 +8,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <utility>
-#include <vector>
 
 #include "guard/guard_screen.h"
-#include "guard/saver_process.h"
+#include "guard/program_task.h"
 #include "platform/guard_protocol.h"
-
-extern char** environ;
 
 namespace kestsss::guard {
 namespace {
@@ -29,8 +21,6 @@ namespace {
 constexpr std::size_t MaxPasswordCharacters = 254;
 constexpr int FirstRefusalMilliseconds = 1000;
 constexpr int LongestRefusalMilliseconds = 16000;
-// A check that has not answered by then counts as a wrong password.
-constexpr int CheckLimitMilliseconds = 5000;
 
 constexpr std::uint16_t FrameWidth = 360;
 constexpr std::uint16_t FrameHeight = 64;
@@ -59,53 +49,6 @@ void Fill(xcb_connection_t* connection, xcb_window_t window, xcb_gcontext_t cont
     const xcb_rectangle_t rectangle{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
                                     width, height};
     xcb_poly_fill_rectangle(connection, window, context, 1, &rectangle);
-}
-
-// Runs the program for its password task with `typed` on its standard input; true when it
-// says the password is the stored one.
-bool ProgramAcceptsPassword(const std::string& program, const std::string& typed) {
-    int input[2];
-    if (pipe2(input, O_CLOEXEC) != 0) {
-        return false;
-    }
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        environment.emplace_back(*entry);
-    }
-    environment.push_back(std::string(guard_protocol::TaskVariable) + "=" +
-                          guard_protocol::CheckPasswordTask);
-    std::vector<char*> environmentPointers;
-    for (std::string& text : environment) {
-        environmentPointers.push_back(text.data());
-    }
-    environmentPointers.push_back(nullptr);
-    std::string programCopy = program;
-    char* arguments[] = {programCopy.data(), nullptr};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(input[0], STDIN_FILENO);
-        execve(program.c_str(), arguments, environmentPointers.data());
-        _exit(127);
-    }
-    close(input[0]);
-    if (pid < 0) {
-        close(input[1]);
-        return false;
-    }
-    // A password is far shorter than a pipe's buffer: the write does not wait.
-    [[maybe_unused]] const ssize_t written = write(input[1], typed.data(), typed.size());
-    close(input[1]);
-    const int ended = ProcessEndDescriptor(pid);
-    pollfd watch{ended, POLLIN, 0};
-    if (ended < 0 || poll(&watch, 1, CheckLimitMilliseconds) != 1) {
-        kill(pid, SIGKILL);
-    }
-    if (ended >= 0) {
-        close(ended);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace
@@ -197,7 +140,7 @@ void GuardPrompt::Clear() {
 }
 
 bool GuardPrompt::CheckTypedPassword() {
-    const bool accepted = ProgramAcceptsPassword(program_, typed_);
+    const bool accepted = RunProgramTask(program_, guard_protocol::CheckPasswordTask, typed_) == 0;
     Clear();
     if (!accepted) {
         xcb_bell(screen_.Connection(), 0);

@@ -12,6 +12,7 @@
 
 #include "guard/guard_prompt.h"
 #include "guard/guard_screen.h"
+#include "guard/program_task.h"
 #include "platform/guard_protocol.h"
 
 namespace kestsss::guard {
@@ -123,6 +124,8 @@ void Guard::OnSignal() {
     while (read(signals_, &information, sizeof information) == sizeof information) {
     }
     if (!saver_.Running()) {
+        // The guard's own prompt shows: the program ends the run as the saver would have.
+        RunProgramTask(launch_.program, guard_protocol::EndRunTask);
         exitStatus_ = 0;
         return;
     }

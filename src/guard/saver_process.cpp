@@ -9,40 +9,13 @@
 
 #include <cstring>
 
+#include "guard/program_task.h"
 #include "platform/guard_protocol.h"
-
-extern char** environ;
 
 namespace kestsss::guard {
 namespace {
 
 using guard_protocol::Message;
-
-// The environment of a new saver: the guard's own, with its socket's number and the
-// restart mark.
-std::vector<std::string> SaverEnvironment(int socket) {
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        const std::string text = *entry;
-        if (text.rfind(std::string(guard_protocol::SocketVariable) + "=", 0) != 0 &&
-            text.rfind(std::string(guard_protocol::RestartVariable) + "=", 0) != 0) {
-            environment.push_back(text);
-        }
-    }
-    environment.push_back(std::string(guard_protocol::SocketVariable) + "=" +
-                          std::to_string(socket));
-    environment.push_back(std::string(guard_protocol::RestartVariable) + "=1");
-    return environment;
-}
-
-std::vector<char*> Pointers(std::vector<std::string>& texts) {
-    std::vector<char*> pointers;
-    for (std::string& text : texts) {
-        pointers.push_back(text.data());
-    }
-    pointers.push_back(nullptr);
-    return pointers;
-}
 
 }  // namespace
 
@@ -85,9 +58,12 @@ bool SaverProcess::Start(const SaverLaunch& launch) {
     // Everything the child needs is made before the fork: it only execs.
     std::vector<std::string> arguments{launch.program};
     arguments.insert(arguments.end(), launch.arguments.begin(), launch.arguments.end());
-    std::vector<std::string> environment = SaverEnvironment(pair[1]);
-    std::vector<char*> argumentPointers = Pointers(arguments);
-    std::vector<char*> environmentPointers = Pointers(environment);
+    // It is told its socket's number and that it follows one that died.
+    std::vector<std::string> environment = EnvironmentWith(
+        {std::string(guard_protocol::SocketVariable) + "=" + std::to_string(pair[1]),
+         std::string(guard_protocol::RestartVariable) + "=1"});
+    std::vector<char*> argumentPointers = ExecPointers(arguments);
+    std::vector<char*> environmentPointers = ExecPointers(environment);
     const pid_t pid = fork();
     if (pid == 0) {
         fcntl(pair[1], F_SETFD, 0);

@@ -13,10 +13,12 @@ namespace kestsss::guard_protocol {
 // and whether it follows a saver that died.
 inline constexpr const char* SocketVariable = "KESTSSS_GUARD_SOCKET";
 inline constexpr const char* RestartVariable = "KESTSSS_GUARD_RESTART";
-// The environment of the program started for one task of the guard, and that task's value:
-// the typed password on standard input, exit status 0 when it is the stored one.
+// The environment of the program started for one task of the guard, and the tasks: the
+// typed password on standard input, exit status 0 when it is the stored one, which ends the
+// run; the end of a run that no saver ends, on SIGTERM while the guard's own prompt shows.
 inline constexpr const char* TaskVariable = "KESTSSS_GUARD_TASK";
 inline constexpr const char* CheckPasswordTask = "check-password";
+inline constexpr const char* EndRunTask = "end-run";
 
 // The guard's file name; it lies where the program's helpers lie.
 inline constexpr const char* GuardProgramName = "kestsss-guard";

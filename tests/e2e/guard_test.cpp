@@ -362,10 +362,9 @@ void AttackTheGuardsPrompt(GuardedRun& run, DesktopWatch& watch) {
 // a wrong password and ends the run on the right one.
 class SaverDeathsInARow : public ::testing::TestWithParam<WindowManagerKind> {};
 
-TEST_P(SaverDeathsInARow, BringTheGuardsOwnPromptWhichTakesThePassword) {
-    GuardedRun run(GetParam());
-    ASSERT_NO_FATAL_FAILURE(run.Start());
-    DesktopWatch watch(run.X());
+// Kills the saver six times, each time but the last once a new one took over; then waits
+// for the guard's prompt.
+void KillSixTimes(GuardedRun& run) {
     for (int death = 1; death <= 5; ++death) {
         ASSERT_NO_FATAL_FAILURE(SendSignal(run, SIGKILL));
         ASSERT_TRUE(run.PressOnUntilRestarted()) << "no new saver after death " << death;
@@ -382,6 +381,13 @@ TEST_P(SaverDeathsInARow, BringTheGuardsOwnPromptWhichTakesThePassword) {
         << "the guard's prompt did not show";
     std::this_thread::sleep_for(500ms);
     EXPECT_FALSE(SaverOf(run.Guard())) << "a seventh saver was started";
+}
+
+TEST_P(SaverDeathsInARow, BringTheGuardsOwnPromptWhichTakesThePassword) {
+    GuardedRun run(GetParam());
+    ASSERT_NO_FATAL_FAILURE(run.Start());
+    DesktopWatch watch(run.X());
+    ASSERT_NO_FATAL_FAILURE(KillSixTimes(run));
     ASSERT_NO_FATAL_FAILURE(AttackTheGuardsPrompt(run, watch));
 
     run.Run().Input().Type("xyz");
@@ -400,6 +406,24 @@ TEST_P(SaverDeathsInARow, BringTheGuardsOwnPromptWhichTakesThePassword) {
     const std::string log = run.Log();
     EXPECT_EQ(Count(log, "restarted after a fault"), 5u) << log;
     EXPECT_EQ(Count(log, "Exit Kest's Screen Saver"), 1u) << log;
+}
+
+// SIGTERM, as an idle locker sends it, ends the run while the guard's prompt shows, and the
+// desktop is as after any end of a run.
+TEST_P(SaverDeathsInARow, LeaveARunThatSigtermEnds) {
+    GuardedRun run(GetParam());
+    constexpr int NoTimeout = 0;
+    run.X().SetScreenSaverTimeout(NoTimeout);
+    ASSERT_NO_FATAL_FAILURE(run.Start());
+    ASSERT_NO_FATAL_FAILURE(KillSixTimes(run));
+    const auto status = run.Run().EndBy(SIGTERM);
+    ASSERT_TRUE(status) << "SIGTERM did not end the run";
+    EXPECT_TRUE(status->exited && status->code == 0) << Describe(*status);
+    EXPECT_EQ(Count(run.Log(), "Exit Kest's Screen Saver"), 1u) << run.Log();
+    EXPECT_EQ(run.X().ScreenSaverTimeout(), 600) << "the desktop had no saver and still has none";
+    run.X().SetScreenSaverTimeout(ShortDesktopTimeout);
+    EXPECT_TRUE(DesktopSaverComesOn(run.X(), IdlePastTimeout))
+        << "the run's suspension of the desktop's saver outlived it";
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, SaverDeathsInARow,
