@@ -99,7 +99,11 @@ bool GuardScreen::MakeWindow() {
     xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_NAME,
                         XCB_ATOM_STRING, 8, sizeof GuardWindowName - 1, GuardWindowName);
     xcb_map_window(connection_, window_);
-    RaiseAndFocus();
+    // Made again while a saver runs, the window goes below the saver's at the next look, and
+    // the focus stays with the saver.
+    if (saverBase_ == 0) {
+        RaiseAndFocus();
+    }
     return xcb_connection_has_error(connection_) == 0;
 }
 

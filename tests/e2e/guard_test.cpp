@@ -29,6 +29,7 @@ constexpr std::chrono::microseconds ProbeInterval = 1ms;
 constexpr auto RestartTimeout = 8s;
 constexpr std::uint32_t OrangePixel = 0xFF8000;
 constexpr Rgb PromptGrey{0xC0, 0xC0, 0xC0};
+constexpr char GuardWindowName[] = "kestsss guard";
 
 // The guard's child: the saver that runs now.
 std::optional<pid_t> SaverOf(pid_t guard) {
@@ -325,7 +326,29 @@ INSTANTIATE_TEST_SUITE_P(
                DeathCases[std::get<1>(testCase.param)].name;
     });
 
-constexpr char GuardWindowName[] = "kestsss guard";
+// Another client kills the guard's connection (xkill of its window): the guard connects
+// again and goes on guarding.
+TEST(GuardWindowKilled, TheGuardComesBackAndStillStartsTheSaverAgain) {
+    GuardedRun run(WindowManagerKind::Absent);
+    ASSERT_NO_FATAL_FAILURE(run.Start());
+    const auto guardWindow = run.X().FindWindow(GuardWindowName);
+    ASSERT_TRUE(guardWindow) << "no window of the guard";
+    DesktopWatch watch(run.X());
+    ASSERT_TRUE(RunOnDisplay(run.X(), {"xkill", "-id", std::to_string(guardWindow->id)}));
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const auto window = run.X().FindWindow(GuardWindowName);
+            return window && window->viewable;
+        },
+        2s))
+        << "the guard's window did not come back";
+    EXPECT_TRUE(run.Run().Saver().Running()) << "the guard ended";
+    ASSERT_NO_FATAL_FAILURE(SendSignal(run, SIGKILL));
+    ASSERT_TRUE(run.PressOnUntilRestarted()) << "no new saver took over";
+    EXPECT_EQ(watch.StopAndTellMostSeen(), 0) << "pixels of the desktop showed";
+    EXPECT_EQ(run.Recorder().Received(), "");
+    run.Unlock();
+}
 
 // What another client does to the guard's window while its prompt shows: the window stays
 // over the desktop, or is back over it at once.
