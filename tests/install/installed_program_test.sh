@@ -72,4 +72,18 @@ wait_until 10 audible || fail "no edge sound from the installed program's own fi
 xdotool key space
 wait_until 5 window_is_gone "Kest's Screen Saver I" || fail "a key did not end the run"
 wait "$saver" || fail "the saver ended with status $?"
+
+# A protected run is held by the installed guard, from libexec/kestsss; SIGTERM to the
+# process that was started ends it through the saver.
+printf '[Screen Saver.Kest'"'"'s]\r\nMute=True\r\nPWProtected=1\r\n[ScreenSaver]\r\nPassword=kiC\r\n' \
+    >"$windows/control.ini"
+KESTSSS_WINDIR=$windows SDL_AUDIODRIVER=dummy "$program" /s 2>"$scratch/guarded.err" &
+guarded=$!
+wait_until 15 window_is_shown "Kest's Screen Saver I" || fail "the protected run shows no window"
+window_is_shown "kestsss guard" || fail "the installed protected run has no guard"
+[ "$(readlink "/proc/$guarded/exe")" = "$destdir/usr/libexec/kestsss/kestsss-guard" ] ||
+    fail "the started process is not the installed guard: $(readlink "/proc/$guarded/exe")"
+kill -TERM "$guarded"
+wait "$guarded" || fail "the protected run ended with status $?"
+window_is_gone "Kest's Screen Saver I" || fail "the saver outlived the guard"
 test_passed=yes
