@@ -359,23 +359,27 @@ void AttackTheGuardsPrompt(GuardedRun& run, DesktopWatch& watch) {
     for (const char* keys : {"alt+F4", "alt+Tab", "super+d", "ctrl+alt+Delete"}) {
         run.Run().Input().Key(keys);
     }
+    std::this_thread::sleep_for(150ms);
+    EXPECT_EQ(watch.StopAndTellMostSeen(), 0) << "pixels of the desktop showed";
+    // What another client does to the windows (any client may unmap, raise or destroy any
+    // window) may show the desktop for a moment, too short for a screenshot taken every 10 ms
+    // to be sure to miss it on a busy machine: each is looked at until it has been put right.
+    const auto orange = [&] { return run.X().Capture().Count(RecorderOrange); };
+    const auto putRight = [&](const std::string& what) {
+        EXPECT_TRUE(WaitUntil([&] { return orange() == 0; }, 100ms, 1ms))
+            << what << ": the desktop still shows after 100 ms";
+    };
     ASSERT_TRUE(run.Run().Input().Command({"windowunmap", id}));
+    putRight("an unmap of the guard's window");
     ASSERT_TRUE(run.Run().Input().Command(
         {"windowraise", std::to_string(run.Recorder().ShownWindow()->id)}));
-    std::this_thread::sleep_for(150ms);
-    // A window mapped on top or the guard's own destroyed may show for a moment, too short
-    // for a screenshot taken every 10 ms to be sure to miss it: from here each is looked at
-    // once it has been put right.
-    EXPECT_EQ(watch.StopAndTellMostSeen(), 0) << "pixels of the desktop showed";
-    const auto orange = [&] { return run.X().Capture().Count(RecorderOrange); };
+    putRight("the window behind raised");
     DesktopClient overlay(run.X(), DesktopClient::Role::Overlay);
     ASSERT_TRUE(overlay.WaitUntilReady());
-    EXPECT_TRUE(WaitUntil([&] { return orange() == 0; }, 100ms, 1ms))
-        << "a window mapped over the guard's prompt stays on top";
+    putRight("a window mapped over the guard's prompt");
     ASSERT_TRUE(run.Run().Input().Command({"windowclose", id}));
-    EXPECT_TRUE(
-        WaitUntil([&] { return orange() == 0 && run.X().FindWindow(GuardWindowName); }, 100ms, 1ms))
-        << "the guard's window did not come back";
+    putRight("the guard's window destroyed");
+    EXPECT_TRUE(run.X().FindWindow(GuardWindowName)) << "the guard's window did not come back";
     std::this_thread::sleep_for(150ms);
     EXPECT_EQ(orange(), 0);
     EXPECT_EQ(run.Recorder().Received(), "");
