@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/server_background.h"
 #include "platform/system_modal.h"
 #include "platform/window_guard.h"
 #include "platform/window_placement.h"
@@ -93,7 +94,31 @@ void SaverWindow::DrawPictureOnServer() {
     }
     movingPicture_->hide();
     serverPicture_->SetBackdrop(Backdrop());
+    LetServerDrawBackground();
     PresentPicture();
+}
+
+// A window with a fixed element (the notice) keeps Qt's painting, which draws the element
+// again after an exposure.
+void SaverWindow::LetServerDrawBackground() {
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!child->isWindow() && !child->isHidden()) {
+            return;
+        }
+    }
+    const bool tiled = state_.PatternMode && tileWidth_ > 0 && tileHeight_ > 0;
+    backgroundDrawnByServer_ = platform::LetServerDrawBackground(
+        *this, BackgroundColour(), tiled ? PatternTileOverBackground() : QImage());
+    if (backgroundDrawnByServer_) {
+        setAutoFillBackground(false);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_PaintOnScreen);
+    }
+}
+
+QPaintEngine* SaverWindow::paintEngine() const {
+    return backgroundDrawnByServer_ ? nullptr : QWidget::paintEngine();
 }
 
 // The server fills the background itself; only the tile and the fixed elements (the notice)
