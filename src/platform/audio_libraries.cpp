@@ -149,3 +149,26 @@ KESTSSS_FORWARD(FluidSynth, fluid_log_function_t, nullptr, fluid_set_log_functio
                 (int level, fluid_log_function_t fun, void* data), (level, fun, data))
 KESTSSS_FORWARD(Alsa, int, -1, snd_lib_error_set_handler, (snd_lib_error_handler_t handler),
                 (handler))
+
+// ---- The synthesiser SDL_mixer makes for MIDI music ----
+// SDL_mixer offers no setting of FluidSynth's own: the program defines the function that
+// makes the synthesiser, which SDL_mixer's call reaches first (the program exports it, see
+// CMakeLists.txt), sets up the settings and hands on to FluidSynth. Reverb and chorus,
+// which FluidSynth has on by default, cost as much processor time as the notes of a simple
+// tune again and again while it plays, and the synthesisers that sequencers drove had
+// neither.
+extern "C" fluid_synth_t* new_fluid_synth(fluid_settings_t* settings) {
+    using SetInt = int (*)(fluid_settings_t*, const char*, int);
+    static const auto setInt =
+        reinterpret_cast<SetInt>(Symbol<Library::FluidSynth>("fluid_settings_setint"));
+    static const auto real = reinterpret_cast<decltype(&::new_fluid_synth)>(
+        Symbol<Library::FluidSynth>("new_fluid_synth"));
+    if (real == nullptr) {
+        return nullptr;
+    }
+    if (setInt != nullptr && settings != nullptr) {
+        setInt(settings, "synth.reverb.active", 0);
+        setInt(settings, "synth.chorus.active", 0);
+    }
+    return real(settings);
+}
