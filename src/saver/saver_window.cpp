@@ -21,6 +21,8 @@ constexpr char FirstRunText[] =
     "You have not set the options yet.  To do this, select Test or Preview.  This message "
     "will not appear after you do.  The default settings will be used.";
 
+constexpr QRect FirstRunNoticeArea(8, 8, 353, 41);
+
 // The pattern box's own picture: what it tiles when no pattern picture loads.
 QPixmap BlackTile() {
     QPixmap tile(32, 32);
@@ -37,9 +39,8 @@ PictureBox* HiddenPictureBox(QWidget* parent) {
 QLabel* MakeFirstRunNotice(QWidget* parent) {
     auto* notice = new QLabel(QString::fromLatin1(FirstRunText), parent);
     notice->setWordWrap(true);
-    // The designed place and width; the designed height held three lines of the old
-    // desktop's font, and grows to the lines of the font in use.
-    notice->setGeometry(8, 8, 353, std::max(41, notice->heightForWidth(353)));
+    // The designed place and size; ShowFirstRunNotice fits the height to the font.
+    notice->setGeometry(FirstRunNoticeArea);
     notice->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     notice->setAutoFillBackground(true);
     QPalette colours = notice->palette();
@@ -79,6 +80,18 @@ SaverWindow::SaverWindow()
 }
 
 SaverWindow::~SaverWindow() = default;
+
+// The designed height held three lines of the old desktop's font, and grows to the lines of
+// the font in use. Only a notice that shows is measured: measuring loads the font database,
+// which a run without the notice does without.
+void SaverWindow::ShowFirstRunNotice(bool shown) {
+    if (shown) {
+        const int width = FirstRunNoticeArea.width();
+        firstRunNotice_->resize(
+            width, std::max(FirstRunNoticeArea.height(), firstRunNotice_->heightForWidth(width)));
+    }
+    firstRunNotice_->setVisible(shown);
+}
 
 void SaverWindow::MoveTick() {
     kestsss::MoveTick(*this);

@@ -89,6 +89,7 @@ class SaverWindow : public QWidget, private Stage {
     int Height() const override;
     void MovePicture(int left, int top) override;
 
+    void ShowFirstRunNotice(bool shown);
     void MeasureWindow();
     void TilePattern(const QRect& area);
     void SetBackgroundColour(QColor colour);

@@ -96,7 +96,7 @@ void SaverWindow::PrepareSaverRun() {
     }
 
     const std::string speed = ReadSetting(key::Speed);
-    firstRunNotice_->setVisible(speed.empty());
+    ShowFirstRunNotice(speed.empty());
     state_.StepSize = ToInt16(RoundHalfEven(LeadingNumber(speed)));
     if (state_.StepSize == 0) {
         state_.StepSize = DefaultStepSize;
