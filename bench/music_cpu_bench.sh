@@ -58,6 +58,8 @@ cpu_per_second() {
 # The loudest sample of a run's audio, 0 to 1: a figure for music that was never heard
 # would measure nothing.
 peak() {
+    # A run that plays nothing never opens the audio output, and its driver writes no file.
+    [[ -s $work/audio-$1.raw ]] || { echo "nothing written"; return; }
     sox -t raw -r 44100 -e signed-integer -b 16 -c 2 "$work/audio-$1.raw" -n stat 2>&1 |
         awk '/^Maximum amplitude/ {print $3}'
 }

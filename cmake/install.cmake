@@ -34,8 +34,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 # named here: the X platform plugin of Qt, its SQLite driver (which reads the help file),
 # the MIDI sound font and the fonts that pictures with text need. The help viewer and the
 # text viewer are recommended: without them only the help and the log viewing are missing.
+# The audio libraries too are opened at run time, on first use (platform/audio_libraries.cpp),
+# by the sonames these packages hold.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "qt6-qpa-plugins, libqt6sql6-sqlite, timgm6mb-soundfont | sf3-soundfont-gm | sf2-soundfont-gm, fonts-urw-base35, fonts-dejavu-core")
+    "qt6-qpa-plugins, libqt6sql6-sqlite, timgm6mb-soundfont | sf3-soundfont-gm | sf2-soundfont-gm, fonts-urw-base35, fonts-dejavu-core, libsdl2-2.0-0, libsdl2-mixer-2.0-0, libcdio19, libfluidsynth3, libasound2")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "assistant-qt6, xdg-utils, xss-lock | xautolock")
 include(CPack)

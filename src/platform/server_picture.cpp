@@ -1,7 +1,9 @@
 #include "platform/server_picture.h"
 
+#include <QPointer>
 #include <QRegion>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <map>
 #include <vector>
@@ -32,13 +34,17 @@ unsigned long Rgb32Pixel(QColor colour) {
 
 class X11Picture final : public ServerPicture {
   public:
-    X11Picture(Display* display, Window window, Visual* visual)
-        : display_(display), window_(window), visual_(visual) {
+    X11Picture(Display* display, QWindow& handle, Visual* visual)
+        : display_(display),
+          handle_(&handle),
+          window_(static_cast<Window>(handle.winId())),
+          root_(DefaultRootWindow(display)),
+          visual_(visual) {
         XGCValues values{};
         // Copies between our own pixmaps never need exposure events back.
         values.graphics_exposures = False;
-        gc_ = XCreateGC(display_, window_, GCGraphicsExposures, &values);
-        colourGc_ = XCreateGC(display_, window_, GCGraphicsExposures, &values);
+        gc_ = XCreateGC(display_, root_, GCGraphicsExposures, &values);
+        colourGc_ = XCreateGC(display_, root_, GCGraphicsExposures, &values);
     }
     ~X11Picture() override {
         FreeBackdrop();
@@ -67,9 +73,10 @@ class X11Picture final : public ServerPicture {
     }
 
     void Present(const QPixmap& picture, QPoint place) override {
-        if (!backdropSet_) {
+        if (!backdropSet_ || handle_.isNull()) {
             return;
         }
+        FollowWindow();
         PicturePixmap& drawn = PixmapFor(picture);
         const QRect placed(place, drawn.size);
         if (!PresentWithBorder(drawn, placed)) {
@@ -94,6 +101,16 @@ class X11Picture final : public ServerPicture {
         QRect area;
     };
 
+    // A window destroyed by another client is made again with a new id, and shows nothing
+    // of the picture yet.
+    void FollowWindow() {
+        const auto id = static_cast<Window>(handle_->winId());
+        if (id != window_) {
+            window_ = id;
+            presented_ = QRect();
+        }
+    }
+
     void SetTile(const QImage& tile) {
         tile_ = Upload(tile);
         XGCValues values{};
@@ -104,7 +121,7 @@ class X11Picture final : public ServerPicture {
         values.ts_x_origin = 0;
         values.ts_y_origin = 0;
         tileGc_ = XCreateGC(
-            display_, window_,
+            display_, root_,
             GCGraphicsExposures | GCFillStyle | GCTile | GCTileStipXOrigin | GCTileStipYOrigin,
             &values);
     }
@@ -135,7 +152,7 @@ class X11Picture final : public ServerPicture {
 
     Pixmap BorderedCopy(const PicturePixmap& drawn) {
         const QSize size = drawn.size.grownBy(QMargins(border_, border_, border_, border_));
-        const Pixmap pixmap = XCreatePixmap(display_, window_, static_cast<unsigned>(size.width()),
+        const Pixmap pixmap = XCreatePixmap(display_, root_, static_cast<unsigned>(size.width()),
                                             static_cast<unsigned>(size.height()), 24);
         XFillRectangle(display_, pixmap, colourGc_, 0, 0, static_cast<unsigned>(size.width()),
                        static_cast<unsigned>(size.height()));
@@ -213,7 +230,7 @@ class X11Picture final : public ServerPicture {
         QImage image = source.convertToFormat(QImage::Format_RGB32);
         const auto width = static_cast<unsigned>(std::max(1, image.width()));
         const auto height = static_cast<unsigned>(std::max(1, image.height()));
-        const Pixmap pixmap = XCreatePixmap(display_, window_, width, height, 24);
+        const Pixmap pixmap = XCreatePixmap(display_, root_, width, height, 24);
         if (image.isNull()) {
             return pixmap;
         }
@@ -235,7 +252,9 @@ class X11Picture final : public ServerPicture {
     }
 
     Display* display_;
+    QPointer<QWindow> handle_;
     Window window_;
+    Window root_;
     Visual* visual_;
     GC gc_{};
     GC colourGc_{};
@@ -257,12 +276,13 @@ std::unique_ptr<ServerPicture> ServerPicture::Create(QWidget& window) {
         return nullptr;
     }
     const auto id = static_cast<Window>(window.winId());
+    QWindow* handle = window.windowHandle();
     XWindowAttributes attributes{};
-    if (XGetWindowAttributes(display, id, &attributes) == 0 ||
+    if (handle == nullptr || XGetWindowAttributes(display, id, &attributes) == 0 ||
         !MatchesRgb32(attributes.visual, attributes.depth)) {
         return nullptr;
     }
-    return std::make_unique<X11Picture>(display, id, attributes.visual);
+    return std::make_unique<X11Picture>(display, *handle, attributes.visual);
 }
 
 }  // namespace kestsss::platform

@@ -2,11 +2,14 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include <xcb/xcb.h>
@@ -159,6 +162,116 @@ bool StackedRight(Display* display, const std::vector<Window>& ours) {
     return right && next == ours.size();
 }
 
+// ---- The look that finds all as it should be, in one round trip ----
+// A check that finds nothing to do is the usual one, four times a second. Its questions go to
+// the server together and their answers come back together: one wait for the server where
+// asking one after the other waits some six times, and each wait wakes two threads.
+
+template <typename Reply>
+using ReplyPointer = std::unique_ptr<Reply, decltype(&std::free)>;
+
+template <typename Reply>
+ReplyPointer<Reply> Owned(Reply* reply) {
+    return ReplyPointer<Reply>(reply, &std::free);
+}
+
+xcb_connection_t* XcbConnection() {
+    const auto* x11 = qGuiApp != nullptr
+                          ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
+                          : nullptr;
+    return x11 != nullptr ? x11->connection() : nullptr;
+}
+
+struct WindowLook {
+    xcb_query_tree_cookie_t tree;
+    xcb_get_window_attributes_cookie_t attributes;
+    xcb_get_geometry_cookie_t geometry;
+};
+
+// Whether this window is where the program placed it, a child of the root window and mapped.
+bool LooksRight(xcb_connection_t* connection, const WindowLook& look, xcb_window_t root,
+                const QRect& place) {
+    const auto tree = Owned(xcb_query_tree_reply(connection, look.tree, nullptr));
+    const auto attributes =
+        Owned(xcb_get_window_attributes_reply(connection, look.attributes, nullptr));
+    const auto geometry = Owned(xcb_get_geometry_reply(connection, look.geometry, nullptr));
+    return tree != nullptr && attributes != nullptr && geometry != nullptr &&
+           tree->parent == root && attributes->map_state == XCB_MAP_STATE_VIEWABLE &&
+           QRect(geometry->x, geometry->y, geometry->width, geometry->height) == place;
+}
+
+// Whether none of the windows above the lowest of ours that are not ours is viewable.
+bool OthersAboveUnmapped(xcb_connection_t* connection, const std::vector<xcb_window_t>& others) {
+    std::vector<xcb_get_window_attributes_cookie_t> cookies;
+    cookies.reserve(others.size());
+    for (const xcb_window_t window : others) {
+        cookies.push_back(xcb_get_window_attributes(connection, window));
+    }
+    bool unmapped = true;
+    for (const auto cookie : cookies) {
+        const auto attributes = Owned(xcb_get_window_attributes_reply(connection, cookie, nullptr));
+        unmapped =
+            unmapped && (attributes == nullptr || attributes->map_state != XCB_MAP_STATE_VIEWABLE);
+    }
+    return unmapped;
+}
+
+// Whether the root window's children hold ours in their order, with no window of anyone else
+// mapped above the lowest of them.
+bool StackLooksRight(xcb_connection_t* connection, xcb_query_tree_cookie_t rootTree,
+                     const std::vector<xcb_window_t>& ours) {
+    const auto tree = Owned(xcb_query_tree_reply(connection, rootTree, nullptr));
+    if (tree == nullptr) {
+        return false;
+    }
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    const int count = xcb_query_tree_children_length(tree.get());
+    std::size_t next = 0;
+    std::vector<xcb_window_t> others;
+    for (int i = 0; i < count; ++i) {
+        const xcb_window_t window = children[i];
+        if (next < ours.size() && window == ours[next]) {
+            ++next;
+        } else if (std::find(ours.begin(), ours.end(), window) != ours.end()) {
+            return false;
+        } else if (next > 0) {
+            others.push_back(window);
+        }
+    }
+    return next == ours.size() && OthersAboveUnmapped(connection, others);
+}
+
+// True when every shown guarded window is as the program placed it and stacked in its
+// order on top, and the root window still tells this client of changes: nothing to do.
+bool AllLooksRight(const std::vector<const Guarded*>& shown) {
+    xcb_connection_t* connection = XcbConnection();
+    if (connection == nullptr) {
+        return false;
+    }
+    const auto root = static_cast<xcb_window_t>(DefaultRootWindow(XDisplay()));
+    const auto rootAttributes = xcb_get_window_attributes(connection, root);
+    std::vector<WindowLook> looks;
+    std::vector<xcb_window_t> ours;
+    for (const Guarded* guarded : shown) {
+        const auto window = static_cast<xcb_window_t>(IdOf(*guarded));
+        looks.push_back({xcb_query_tree(connection, window),
+                         xcb_get_window_attributes(connection, window),
+                         xcb_get_geometry(connection, window)});
+        ours.push_back(window);
+    }
+    const auto rootTree = xcb_query_tree(connection, root);
+
+    // Every answer is taken, also after a wrong one: none may stay queued.
+    const auto watched =
+        Owned(xcb_get_window_attributes_reply(connection, rootAttributes, nullptr));
+    bool right =
+        watched != nullptr && (watched->your_event_mask & XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY) != 0;
+    for (std::size_t i = 0; i < looks.size(); ++i) {
+        right = LooksRight(connection, looks[i], root, shown[i]->place) && right;
+    }
+    return StackLooksRight(connection, rootTree, ours) && right;
+}
+
 void Check() {
     Guard& guard = TheGuard();
     guard.checkQueued = false;
@@ -167,8 +280,11 @@ void Check() {
         return;
     }
     std::erase_if(guard.windows, [](const Guarded& guarded) { return guarded.window.isNull(); });
-    WatchRootWindow(display);
     const std::vector<const Guarded*> shown = ShownGuardedWindows();
+    if (AllLooksRight(shown)) {
+        return;
+    }
+    WatchRootWindow(display);
     std::vector<Window> ours;
     bool restack = false;
     for (const Guarded* guarded : shown) {

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QScreen>
 
+#include "platform/server_background.h"
 #include "platform/window_guard.h"
 
 namespace kestsss {
@@ -29,10 +30,34 @@ CoverWindow::CoverWindow(const QRect& area, QColor colour, const Tiling* tiling,
     }
     setGeometry(area);
     setMouseTracking(true);
+    LetServerDraw(colour);
+}
+
+void CoverWindow::LetServerDraw(QColor colour) {
+    QImage tile;
+    if (tiled_ && tiling_.tileWidth > 0 && tiling_.tileHeight > 0) {
+        // The tiles cover the whole window, as PaintTiles leaves it: one is the pattern.
+        tile = QImage(tiling_.tileWidth, tiling_.tileHeight, QImage::Format_RGB32);
+        tile.fill(colour);
+        QPainter painter(&tile);
+        PaintTiles(painter, {tiling_.tile, tiling_.tileWidth, tiling_.tileHeight, 0, 0},
+                   tile.rect());
+    }
+    drawnByServer_ = platform::LetServerDrawBackground(*this, colour, tile);
+    if (drawnByServer_) {
+        setAutoFillBackground(false);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_PaintOnScreen);
+    }
+}
+
+QPaintEngine* CoverWindow::paintEngine() const {
+    return drawnByServer_ ? nullptr : QWidget::paintEngine();
 }
 
 void CoverWindow::paintEvent(QPaintEvent* event) {
-    if (tiled_) {
+    if (tiled_ && !drawnByServer_) {
         QPainter painter(this);
         PaintTiles(painter, tiling_, event->rect());
     }

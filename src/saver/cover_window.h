@@ -18,6 +18,9 @@ class CoverWindow : public QWidget {
     // Input on the cover is sent on to `saverWindow`.
     CoverWindow(const QRect& area, QColor colour, const Tiling* tiling, QWidget& saverWindow);
 
+    // Null while the X server draws the background: Qt then keeps no image of the window.
+    QPaintEngine* paintEngine() const override;
+
   protected:
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -26,11 +29,14 @@ class CoverWindow : public QWidget {
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
+    // The background as the X server draws it, when it can; Qt's painting otherwise.
+    void LetServerDraw(QColor colour);
     // Sends the event to the saver window, positions taken there from the same screen point.
     void PassOnMouseEvent(const QMouseEvent& event);
 
     QWidget& saverWindow_;
     bool tiled_;
+    bool drawnByServer_ = false;
     Tiling tiling_;
 };
 

@@ -49,11 +49,10 @@ const MusicKind* KindFor(std::string_view setting) {
 void StartMusic(platform::MusicControl& music) {
     const std::string kindSetting = ReadSetting(key::BackgroundMusic);
     const std::string file = ReadSetting(key::BackgroundMusicFile);
-    if (platform::waveOutGetNumDevs() == 0) {
-        return;
-    }
+    // The kind first: counting the devices opens the audio output, which a run without music
+    // may never need.
     const MusicKind* kind = KindFor(kindSetting);
-    if (kind == nullptr) {
+    if (kind == nullptr || platform::waveOutGetNumDevs() == 0) {
         return;
     }
     music.SetDeviceType(kind->deviceType);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/server_background.h"
 #include "platform/system_modal.h"
 #include "platform/window_guard.h"
 #include "platform/window_placement.h"
@@ -19,6 +20,8 @@ namespace {
 constexpr char FirstRunText[] =
     "You have not set the options yet.  To do this, select Test or Preview.  This message "
     "will not appear after you do.  The default settings will be used.";
+
+constexpr QRect FirstRunNoticeArea(8, 8, 353, 41);
 
 // The pattern box's own picture: what it tiles when no pattern picture loads.
 QPixmap BlackTile() {
@@ -36,9 +39,8 @@ PictureBox* HiddenPictureBox(QWidget* parent) {
 QLabel* MakeFirstRunNotice(QWidget* parent) {
     auto* notice = new QLabel(QString::fromLatin1(FirstRunText), parent);
     notice->setWordWrap(true);
-    // The designed place and width; the designed height held three lines of the old
-    // desktop's font, and grows to the lines of the font in use.
-    notice->setGeometry(8, 8, 353, std::max(41, notice->heightForWidth(353)));
+    // The designed place and size; ShowFirstRunNotice fits the height to the font.
+    notice->setGeometry(FirstRunNoticeArea);
     notice->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     notice->setAutoFillBackground(true);
     QPalette colours = notice->palette();
@@ -79,6 +81,18 @@ SaverWindow::SaverWindow()
 
 SaverWindow::~SaverWindow() = default;
 
+// The designed height held three lines of the old desktop's font, and grows to the lines of
+// the font in use. Only a notice that shows is measured: measuring loads the font database,
+// which a run without the notice does without.
+void SaverWindow::ShowFirstRunNotice(bool shown) {
+    if (shown) {
+        const int width = FirstRunNoticeArea.width();
+        firstRunNotice_->resize(
+            width, std::max(FirstRunNoticeArea.height(), firstRunNotice_->heightForWidth(width)));
+    }
+    firstRunNotice_->setVisible(shown);
+}
+
 void SaverWindow::MoveTick() {
     kestsss::MoveTick(*this);
     // Also when nothing moved: whatever the window painted over the picture since the last
@@ -93,7 +107,31 @@ void SaverWindow::DrawPictureOnServer() {
     }
     movingPicture_->hide();
     serverPicture_->SetBackdrop(Backdrop());
+    LetServerDrawBackground();
     PresentPicture();
+}
+
+// A window with a fixed element (the notice) keeps Qt's painting, which draws the element
+// again after an exposure.
+void SaverWindow::LetServerDrawBackground() {
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!child->isWindow() && !child->isHidden()) {
+            return;
+        }
+    }
+    const bool tiled = state_.PatternMode && tileWidth_ > 0 && tileHeight_ > 0;
+    backgroundDrawnByServer_ = platform::LetServerDrawBackground(
+        *this, BackgroundColour(), tiled ? PatternTileOverBackground() : QImage());
+    if (backgroundDrawnByServer_) {
+        setAutoFillBackground(false);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_PaintOnScreen);
+    }
+}
+
+QPaintEngine* SaverWindow::paintEngine() const {
+    return backgroundDrawnByServer_ ? nullptr : QWidget::paintEngine();
 }
 
 // The server fills the background itself; only the tile and the fixed elements (the notice)

@@ -56,6 +56,9 @@ class SaverWindow : public QWidget, private Stage {
     int TileWidth() const { return tileWidth_; }
     int TileHeight() const { return tileHeight_; }
 
+    // Null while the X server draws the background: Qt then keeps no image of the window.
+    QPaintEngine* paintEngine() const override;
+
     // The movement step of one timer tick.
     void MoveTick();
     // The reaction at a screen edge.
@@ -86,6 +89,7 @@ class SaverWindow : public QWidget, private Stage {
     int Height() const override;
     void MovePicture(int left, int top) override;
 
+    void ShowFirstRunNotice(bool shown);
     void MeasureWindow();
     void TilePattern(const QRect& area);
     void SetBackgroundColour(QColor colour);
@@ -99,6 +103,8 @@ class SaverWindow : public QWidget, private Stage {
     // On an X server the moving picture is drawn by the server over a copy of the window's
     // backdrop, and its widget only keeps the picture, place and size.
     void DrawPictureOnServer();
+    // Without fixed elements the server also draws the background, on every exposure.
+    void LetServerDrawBackground();
     platform::Backdrop Backdrop();
     QImage PatternTileOverBackground() const;
     QRect TiledArea() const;
@@ -125,6 +131,7 @@ class SaverWindow : public QWidget, private Stage {
     std::vector<QRect> coveredAreas_;
     QTimer screenCheck_;
     std::unique_ptr<platform::ServerPicture> serverPicture_;
+    bool backgroundDrawnByServer_ = false;
 };
 
 }  // namespace kestsss

@@ -23,6 +23,11 @@ void SaverWindow::MeasureWindow() {
 }
 
 void SaverWindow::paintEvent(QPaintEvent* event) {
+    if (backgroundDrawnByServer_) {
+        // The server has filled the exposed part; the picture may have stood there.
+        PresentPicture();
+        return;
+    }
     TilePattern(event->rect());
 }
 

@@ -101,7 +101,7 @@ void SaverWindow::PrepareSaverRun() {
     }
 
     const std::string speed = ReadSetting(key::Speed);
-    firstRunNotice_->setVisible(speed.empty());
+    ShowFirstRunNotice(speed.empty());
     state_.StepSize = ToInt16(RoundHalfEven(LeadingNumber(speed)));
     if (state_.StepSize == 0) {
         state_.StepSize = DefaultStepSize;
@@ -120,12 +120,15 @@ void SaverWindow::PrepareSaverRun() {
     if (NamesPicture(picture2)) {
         LoadPictureInto(*secondPicture_, picture2);
     }
-    state_.SoundOn = platform::waveOutGetNumDevs() > 0;
+    // The devices are counted only when "Mute" leaves it to them: counting opens the audio
+    // output, and loads the audio libraries, which a muted run does without.
     const std::string mute = ReadSetting(key::Mute);
     if (mute == FlagOn) {
         state_.SoundOn = false;
     } else if (mute == FlagOff) {
         state_.SoundOn = true;
+    } else {
+        state_.SoundOn = platform::waveOutGetNumDevs() > 0;
     }
 
     SetUpBackground();

@@ -2,6 +2,7 @@
 // face moves on the primary one only.
 #include <gtest/gtest.h>
 
+#include "e2e/bitmap_file.h"
 #include "e2e/harness.h"
 
 namespace kestsss::e2e {
@@ -47,6 +48,39 @@ TEST(SaverRunOnTwoMonitors, CoversBothAndMovesOnThePrimary) {
         2s);
     EXPECT_FALSE(strayed) << "the face showed on the second monitor";
     EXPECT_GT(seen, 10);
+}
+
+// The other monitor's cover tiles the pattern from that monitor's corner, as the saver window
+// tiles it from the primary's: 1024 is no multiple of the tile's width, so tiles from the
+// root window's corner would show shifted there.
+TEST(SaverRunOnTwoMonitors, TilesThePatternFromEachMonitorsCorner) {
+    constexpr int TileWidth = 9;
+    constexpr int TileHeight = 7;
+    const auto tilePixel = [](int x, int y) {
+        return (x < 4 && y < 3) || x == TileWidth - 1 ? Rgb{0, 0, 160} : Rgb{200, 200, 200};
+    };
+    SaverRun run({2048, 768});
+    ASSERT_TRUE(run.X().SetMonitors({Primary, Secondary}));
+    const std::filesystem::path tile = run.Scratch().File("tile.bmp");
+    WriteBitmap(tile, TileWidth, TileHeight, tilePixel);
+    run.Write({{"Speed", "5"},
+               {"Method", "Bounce"},
+               {"Mute", "True"},
+               {"Colour", "Pattern"},
+               {"Pattern File", tile.string()}});
+    run.Start();
+    ASSERT_TRUE(run.WaitUntilShown());
+
+    const auto expected = [&](int x, int y) {
+        const int left = x < Secondary.left ? Primary.left : Secondary.left;
+        return tilePixel((x - left) % TileWidth, y % TileHeight);
+    };
+    const Screenshot shot = run.WaitForScreen(
+        [&](const Screenshot& s) {
+            return s.FaceStrokes() && MismatchesOutsideFace(s, expected) == 0;
+        },
+        5s);
+    EXPECT_EQ(MismatchesOutsideFace(shot, expected), 0) << "pixels of neither monitor's tiling";
 }
 
 }  // namespace

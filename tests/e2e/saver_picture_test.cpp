@@ -2,6 +2,9 @@
 // picture keeps the built-in face.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+
 #include "e2e/harness.h"
 
 namespace kestsss::e2e {
@@ -99,6 +102,44 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"Picture", "<own>"}, {"Picture2", "<missing>"}, MutedPause[0], MutedPause[1]},
                     Shown::BuiltInSecond}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// Another client destroys the windows of the run (the saver's and the cover's, of the same
+// name); the windows made again show the face moving, on its background, as before.
+TEST(SaverPictureInAWindowMadeAgain, MovesOn) {
+    SaverRun run;
+    run.Write({{"Speed", "5"}, {"Method", "Bounce"}, {"Mute", "True"}, {"Colour", "255"}});
+    run.Start();
+    ASSERT_TRUE(run.WaitUntilRunning());
+    const auto windowsOfTheRun = [&] {
+        std::set<unsigned long> ids;
+        for (const TopLevelWindow& window : run.X().TopLevelWindows()) {
+            if (window.viewable && window.name == SaverWindowName) {
+                ids.insert(window.id);
+            }
+        }
+        return ids;
+    };
+    const std::set<unsigned long> first = windowsOfTheRun();
+    ASSERT_EQ(first.size(), 2u);
+    for (const unsigned long id : first) {
+        ASSERT_TRUE(run.Input().Command({"windowclose", std::to_string(id)}));
+    }
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const std::set<unsigned long> again = windowsOfTheRun();
+            return again.size() == 2 && std::none_of(again.begin(), again.end(),
+                                                     [&](auto id) { return first.contains(id); });
+        },
+        3s))
+        << "the windows were not made again";
+    EXPECT_TRUE(FaceSeenMoving(run, 200ms, 3s)) << "no moving face in the new window";
+    const Screenshot shot = run.WaitForScreen(
+        [](const Screenshot& s) {
+            return s.FaceStrokes() && MismatchesOutsideFace(s, [](int, int) { return Red; }) == 0;
+        },
+        3s);
+    EXPECT_EQ(MismatchesOutsideFace(shot, [](int, int) { return Red; }), 0);
+}
 
 }  // namespace
 }  // namespace kestsss::e2e
