@@ -34,6 +34,8 @@
 #include <thread>
 #include <vector>
 
+#include "process_figures.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -47,30 +49,6 @@ constexpr int BoxMargin = 48;
 
 double MillisecondsSince(Clock::time_point from) {
     return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
-}
-
-// Seconds on the processor of all of a process's threads so far.
-double CpuSeconds(pid_t pid) {
-    double nanoseconds = 0;
-    std::error_code error;
-    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
-        std::ifstream in(task.path() / "schedstat");
-        double onCpu = 0;
-        if (in >> onCpu)
-            nanoseconds += onCpu;
-    }
-    return nanoseconds / 1e9;
-}
-
-long PeakResidentKilobytes(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stol(line.substr(6));
-    }
-    return -1;
 }
 
 struct Area {
@@ -262,7 +240,7 @@ int main(int argc, char** argv) {
     const double serverCpu = (CpuSeconds(server) - serverBefore) / wall;
 
     const double frames = frameSeconds > 0 ? FramesPerSecond(display, screen, frameSeconds) : -1;
-    const long peak = PeakResidentKilobytes(program);
+    const long peak = StatusKilobytes(program, "VmHWM:");
     kill(program, SIGTERM);
     waitpid(program, nullptr, 0);
 
