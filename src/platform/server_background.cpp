@@ -94,6 +94,11 @@ bool LetServerDrawBackground(QWidget& window, QColor colour, const QImage& tile)
         return false;
     }
     handle->installEventFilter(new BackgroundKeeper(*handle, colour, tile));
+    // Qt neither fills the window nor keeps an image to paint it from.
+    window.setAutoFillBackground(false);
+    window.setAttribute(Qt::WA_NoSystemBackground);
+    window.setAttribute(Qt::WA_OpaquePaintEvent);
+    window.setAttribute(Qt::WA_PaintOnScreen);
     return true;
 }
 

@@ -44,12 +44,6 @@ void CoverWindow::LetServerDraw(QColor colour) {
                    tile.rect());
     }
     drawnByServer_ = platform::LetServerDrawBackground(*this, colour, tile);
-    if (drawnByServer_) {
-        setAutoFillBackground(false);
-        setAttribute(Qt::WA_NoSystemBackground);
-        setAttribute(Qt::WA_OpaquePaintEvent);
-        setAttribute(Qt::WA_PaintOnScreen);
-    }
 }
 
 QPaintEngine* CoverWindow::paintEngine() const {

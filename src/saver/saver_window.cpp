@@ -122,12 +122,6 @@ void SaverWindow::LetServerDrawBackground() {
     const bool tiled = state_.PatternMode && tileWidth_ > 0 && tileHeight_ > 0;
     backgroundDrawnByServer_ = platform::LetServerDrawBackground(
         *this, BackgroundColour(), tiled ? PatternTileOverBackground() : QImage());
-    if (backgroundDrawnByServer_) {
-        setAutoFillBackground(false);
-        setAttribute(Qt::WA_NoSystemBackground);
-        setAttribute(Qt::WA_OpaquePaintEvent);
-        setAttribute(Qt::WA_PaintOnScreen);
-    }
 }
 
 QPaintEngine* SaverWindow::paintEngine() const {
