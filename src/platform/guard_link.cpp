@@ -8,7 +8,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QGuiApplication>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -25,6 +24,7 @@
 
 #include "platform/file_lookup.h"
 #include "platform/guard_protocol.h"
+#include "platform/x11_display.h"
 
 namespace kestsss::platform {
 namespace {
@@ -161,14 +161,11 @@ void StartGuard(char** argv) {
 }
 
 void TellGuardOfWindows() {
-    if (!RunsUnderGuard() || qGuiApp == nullptr) {
+    xcb_connection_t* connection = XcbConnection();
+    if (!RunsUnderGuard() || connection == nullptr) {
         return;
     }
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (x11 == nullptr || x11->connection() == nullptr) {
-        return;
-    }
-    const std::uint32_t base = xcb_get_setup(x11->connection())->resource_id_base;
+    const std::uint32_t base = xcb_get_setup(connection)->resource_id_base;
     std::uint8_t packet[1 + sizeof base] = {static_cast<std::uint8_t>(Message::Identity)};
     std::memcpy(packet + 1, &base, sizeof base);
     Send(packet, sizeof packet);

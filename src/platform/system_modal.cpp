@@ -27,7 +27,8 @@ constexpr int HandOverAttempts = 20;
 // The grab and the focus are looked at this often besides the moments they may be lost.
 constexpr int KeepIntervalMilliseconds = 250;
 
-constexpr long PointerEvents = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
+constexpr std::uint16_t PointerEvents =
+    XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION;
 
 // The run's hold: whether the grab was asked for, whether it is held, and the window that
 // has the focus inside it.
@@ -46,31 +47,43 @@ Hold& TheHold() {
     return hold;
 }
 
+// What one look at the hold finds: whether both grabs are held, and where the focus is.
+struct HoldLook {
+    bool grabbed = false;
+    xcb_window_t focus = XCB_NONE;
+};
+
 // Grabs again with the current time: a grab this client already holds is simply renewed,
 // so the same request both checks the grab and takes it back when it was let go (a Qt popup
-// closing ungrabs everything of this client). Another client's grab refuses it.
-bool TryGrab(Display* display) {
-    const Window root = DefaultRootWindow(display);
-    const int keyboard =
-        XGrabKeyboard(display, root, True, GrabModeAsync, GrabModeAsync, CurrentTime);
-    const int pointer = XGrabPointer(display, root, True, PointerEvents, GrabModeAsync,
-                                     GrabModeAsync, None, None, CurrentTime);
-    return keyboard == GrabSuccess && pointer == GrabSuccess;
+// closing ungrabs everything of this client). Another client's grab refuses it. The focus is
+// asked for with them: one round trip for the three.
+HoldLook LookAtHold(xcb_connection_t* connection, xcb_window_t root) {
+    const auto keyboard = xcb_grab_keyboard(connection, 1, root, XCB_CURRENT_TIME,
+                                            XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+    const auto pointer =
+        xcb_grab_pointer(connection, 1, root, PointerEvents, XCB_GRAB_MODE_ASYNC,
+                         XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME);
+    const auto focus = xcb_get_input_focus(connection);
+    const auto keyboardReply = OwnedReply(xcb_grab_keyboard_reply(connection, keyboard, nullptr));
+    const auto pointerReply = OwnedReply(xcb_grab_pointer_reply(connection, pointer, nullptr));
+    const auto focusReply = OwnedReply(xcb_get_input_focus_reply(connection, focus, nullptr));
+    HoldLook look;
+    look.grabbed = keyboardReply && keyboardReply->status == XCB_GRAB_STATUS_SUCCESS &&
+                   pointerReply && pointerReply->status == XCB_GRAB_STATUS_SUCCESS;
+    look.focus = focusReply ? focusReply->focus : XCB_NONE;
+    return look;
 }
 
 // Under the guard a grab that is refused may be the guard's, which it holds while no saver
 // does: the guard lets it go when asked. Another client that tries for the grab just then
 // may have it for a moment, so the grab is tried for a few times at once after the guard's
 // answer: nobody holds it for longer than that.
-bool Grab(Display* display) {
-    if (TryGrab(display)) {
-        return true;
-    }
+bool GrabFromGuard(xcb_connection_t* connection, xcb_window_t root) {
     if (!AskGuardForGrab()) {
         return false;
     }
     for (int attempt = 0; attempt < HandOverAttempts; ++attempt) {
-        if (TryGrab(display)) {
+        if (LookAtHold(connection, root).grabbed) {
             return true;
         }
         std::this_thread::sleep_for(std::chrono::microseconds(500));
@@ -84,9 +97,9 @@ bool Viewable(Display* display, Window window) {
            attributes.map_state == IsViewable;
 }
 
-// The modal window gets the input focus unless it has it; asking for the focus of a window
-// that is not mapped yet would be an error, so that waits for the next check.
-void KeepFocus(Display* display) {
+// The modal window gets the input focus unless it has it (`focus`); asking for the focus of
+// a window that is not mapped yet would be an error, so that waits for the next check.
+void KeepFocus(Display* display, xcb_window_t focus) {
     const QPointer<QWidget>& window = TheHold().modalWindow;
     if (window.isNull() || !window->isVisible()) {
         return;
@@ -94,9 +107,6 @@ void KeepFocus(Display* display) {
     // The handle's id, which is the current one also after the window was made again.
     const QWindow* handle = window->windowHandle();
     const auto wanted = static_cast<Window>(handle != nullptr ? handle->winId() : window->winId());
-    Window focus = 0;
-    int revert = 0;
-    XGetInputFocus(display, &focus, &revert);
     if (focus != wanted && Viewable(display, wanted)) {
         XSetInputFocus(display, wanted, RevertToParent, CurrentTime);
         XFlush(display);
@@ -116,17 +126,20 @@ void ReportRefusalOnce() {
 
 void Keep() {
     Display* display = XDisplay();
-    if (display == nullptr) {
+    xcb_connection_t* connection = XcbConnection();
+    if (display == nullptr || connection == nullptr) {
         return;
     }
     Hold& hold = TheHold();
-    hold.held = Grab(display);
+    const auto root = static_cast<xcb_window_t>(DefaultRootWindow(display));
+    const HoldLook look = LookAtHold(connection, root);
+    hold.held = look.grabbed || GrabFromGuard(connection, root);
     if (!hold.held) {
         ReportRefusalOnce();
     } else {
         hold.refusedReported = true;  // had once: a later loss is only taken back
     }
-    KeepFocus(display);
+    KeepFocus(display, look.focus);
     hold.keeper.start(hold.held ? KeepIntervalMilliseconds : GrabRetryMilliseconds);
 }
 

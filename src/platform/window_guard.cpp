@@ -167,21 +167,6 @@ bool StackedRight(Display* display, const std::vector<Window>& ours) {
 // the server together and their answers come back together: one wait for the server where
 // asking one after the other waits some six times, and each wait wakes two threads.
 
-template <typename Reply>
-using ReplyPointer = std::unique_ptr<Reply, decltype(&std::free)>;
-
-template <typename Reply>
-ReplyPointer<Reply> Owned(Reply* reply) {
-    return ReplyPointer<Reply>(reply, &std::free);
-}
-
-xcb_connection_t* XcbConnection() {
-    const auto* x11 = qGuiApp != nullptr
-                          ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
-                          : nullptr;
-    return x11 != nullptr ? x11->connection() : nullptr;
-}
-
 struct WindowLook {
     xcb_query_tree_cookie_t tree;
     xcb_get_window_attributes_cookie_t attributes;
@@ -191,10 +176,10 @@ struct WindowLook {
 // Whether this window is where the program placed it, a child of the root window and mapped.
 bool LooksRight(xcb_connection_t* connection, const WindowLook& look, xcb_window_t root,
                 const QRect& place) {
-    const auto tree = Owned(xcb_query_tree_reply(connection, look.tree, nullptr));
+    const auto tree = OwnedReply(xcb_query_tree_reply(connection, look.tree, nullptr));
     const auto attributes =
-        Owned(xcb_get_window_attributes_reply(connection, look.attributes, nullptr));
-    const auto geometry = Owned(xcb_get_geometry_reply(connection, look.geometry, nullptr));
+        OwnedReply(xcb_get_window_attributes_reply(connection, look.attributes, nullptr));
+    const auto geometry = OwnedReply(xcb_get_geometry_reply(connection, look.geometry, nullptr));
     return tree != nullptr && attributes != nullptr && geometry != nullptr &&
            tree->parent == root && attributes->map_state == XCB_MAP_STATE_VIEWABLE &&
            QRect(geometry->x, geometry->y, geometry->width, geometry->height) == place;
@@ -209,7 +194,8 @@ bool OthersAboveUnmapped(xcb_connection_t* connection, const std::vector<xcb_win
     }
     bool unmapped = true;
     for (const auto cookie : cookies) {
-        const auto attributes = Owned(xcb_get_window_attributes_reply(connection, cookie, nullptr));
+        const auto attributes =
+            OwnedReply(xcb_get_window_attributes_reply(connection, cookie, nullptr));
         unmapped =
             unmapped && (attributes == nullptr || attributes->map_state != XCB_MAP_STATE_VIEWABLE);
     }
@@ -220,7 +206,7 @@ bool OthersAboveUnmapped(xcb_connection_t* connection, const std::vector<xcb_win
 // mapped above the lowest of them.
 bool StackLooksRight(xcb_connection_t* connection, xcb_query_tree_cookie_t rootTree,
                      const std::vector<xcb_window_t>& ours) {
-    const auto tree = Owned(xcb_query_tree_reply(connection, rootTree, nullptr));
+    const auto tree = OwnedReply(xcb_query_tree_reply(connection, rootTree, nullptr));
     if (tree == nullptr) {
         return false;
     }
@@ -263,7 +249,7 @@ bool AllLooksRight(const std::vector<const Guarded*>& shown) {
 
     // Every answer is taken, also after a wrong one: none may stay queued.
     const auto watched =
-        Owned(xcb_get_window_attributes_reply(connection, rootAttributes, nullptr));
+        OwnedReply(xcb_get_window_attributes_reply(connection, rootAttributes, nullptr));
     bool right =
         watched != nullptr && (watched->your_event_mask & XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY) != 0;
     for (std::size_t i = 0; i < looks.size(); ++i) {

@@ -15,6 +15,14 @@ Display* XDisplay() {
     return x11 != nullptr ? x11->display() : nullptr;
 }
 
+xcb_connection_t* XcbConnection() {
+    if (qGuiApp == nullptr) {
+        return nullptr;
+    }
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 != nullptr ? x11->connection() : nullptr;
+}
+
 bool XServerAnswers(const char* displayName) {
     Display* display = XOpenDisplay(displayName);
     if (display == nullptr) {
