@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <deque>
 #include <optional>
+#include <thread>
 
 #include "guard/guard_prompt.h"
 #include "guard/guard_screen.h"
@@ -29,6 +30,12 @@ constexpr milliseconds GrabRetry{5};
 constexpr milliseconds EndLimit{2000};
 constexpr milliseconds ReclaimLimit{2000};
 constexpr milliseconds SilenceLimit{guard_protocol::SilenceLimitMilliseconds};
+// A grab that should be free is tried for a few times at once, this far apart: the server
+// may not have handled the saver's end yet, or another client may hold the grab for a moment
+// just then. Once the saver's windows are gone the server has handled its end.
+constexpr std::chrono::microseconds GrabAttemptPause{500};
+constexpr int FaultGrabAttempts = 20;
+constexpr int GoneWindowGrabAttempts = 4;
 
 int SignalDescriptor() {
     struct sigaction ignore = {};
@@ -62,6 +69,8 @@ class Guard {
     bool OnScreenNews();
     void OnSaverEnded(int waitStatus);
     void AfterFault();
+    // Tries for the grab `attempts` times, GrabAttemptPause apart; whether the guard has it.
+    bool GrabAtOnce(int attempts);
     void OnTimers();
     int Timeout() const;
     bool ShouldRetryGrab() const { return wantsGrab_ && !screen_.HoldsGrab(); }
@@ -151,12 +160,26 @@ void Guard::OnSaverNews() {
     }
 }
 
+bool Guard::GrabAtOnce(int attempts) {
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        if (screen_.TakeGrab()) {
+            return true;
+        }
+        std::this_thread::sleep_for(GrabAttemptPause);
+    }
+    return false;
+}
+
 bool Guard::OnScreenNews() {
     const ScreenNews news = screen_.ReadNews();
-    if (news.saverWindowGone && saver_.Running() && !wantsGrab_ && screen_.TakeGrab()) {
-        // The saver no longer holds the grab: its connection is gone, or it will ask.
+    if (news.saverWindowGone && saver_.Running() && !wantsGrab_ &&
+        GrabAtOnce(GoneWindowGrabAttempts)) {
+        // The saver no longer holds the grab: its connection is gone, or it will ask. Until
+        // it does, keys go to the guard's window, not to whatever the window manager gave
+        // the focus to when the saver's window went.
         wantsGrab_ = true;
         grabTakenFromSaver_ = Clock::now();
+        screen_.RaiseAndFocus();
     }
     if (news.stackingChanged) {
         screen_.KeepAbove();
@@ -184,12 +207,10 @@ void Guard::OnSaverEnded(int waitStatus) {
 
 void Guard::AfterFault() {
     // The dead saver's grab went with its connection; the server may not have seen that
-    // yet, so the grab is tried for a few times at once.
+    // yet.
     wantsGrab_ = true;
     grabTakenFromSaver_.reset();
-    for (int attempt = 0; attempt < 20 && !screen_.TakeGrab(); ++attempt) {
-        usleep(500);
-    }
+    GrabAtOnce(FaultGrabAttempts);
     screen_.SetSaverResourceBase(0);
     screen_.RaiseAndFocus();
     const Clock::time_point now = Clock::now();

@@ -2,14 +2,11 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
-#include <cstdlib>
-#include <memory>
 #include <vector>
 
 #include <xcb/xcb.h>
@@ -40,12 +37,6 @@ struct Guard {
 Guard& TheGuard() {
     static Guard guard;
     return guard;
-}
-
-bool Viewable(Display* display, Window window) {
-    XWindowAttributes attributes{};
-    return XGetWindowAttributes(display, window, &attributes) != 0 &&
-           attributes.map_state == IsViewable;
 }
 
 // Every top-level window mapped, raised, moved or unmapped is told to this client as well.
@@ -132,34 +123,6 @@ bool PutBack(Display* display, const Guarded& guarded) {
         changed = true;
     }
     return changed;
-}
-
-// Whether the guarded windows lie in their order and no mapped window of anyone else lies
-// above the lowest of them.
-bool StackedRight(Display* display, const std::vector<Window>& ours) {
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0) {
-        return false;
-    }
-    const std::vector<Window> stack(children, children + count);  // bottom first
-    if (children != nullptr) {
-        XFree(children);
-    }
-    std::size_t next = 0;  // the next guarded window expected going up
-    bool right = true;
-    for (const Window window : stack) {
-        if (next < ours.size() && window == ours[next]) {
-            ++next;
-        } else if (std::find(ours.begin(), ours.end(), window) != ours.end()) {
-            right = false;  // one of ours out of its order
-        } else if (next > 0 && Viewable(display, window)) {
-            right = false;  // someone else's window above one of ours
-        }
-    }
-    return right && next == ours.size();
 }
 
 // ---- The look that finds all as it should be, in one round trip ----
@@ -271,15 +234,17 @@ void Check() {
         return;
     }
     WatchRootWindow(display);
-    std::vector<Window> ours;
+    std::vector<xcb_window_t> ours;
     bool restack = false;
     for (const Guarded* guarded : shown) {
         restack = PutBack(display, *guarded) || restack;
-        ours.push_back(IdOf(*guarded));
+        ours.push_back(static_cast<xcb_window_t>(IdOf(*guarded)));
     }
-    if (restack || !StackedRight(display, ours)) {
+    xcb_connection_t* connection = XcbConnection();
+    const auto root = static_cast<xcb_window_t>(DefaultRootWindow(display));
+    if (restack || !StackLooksRight(connection, xcb_query_tree(connection, root), ours)) {
         // Each raise puts the window on top: raised lowest first, they end in their order.
-        for (const Window window : ours) {
+        for (const xcb_window_t window : ours) {
             XRaiseWindow(display, window);
         }
     }
