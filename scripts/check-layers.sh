@@ -8,7 +8,7 @@
 set -euo pipefail
 
 # The rooms from the bottom up.
-rooms=(platform guard settings log password resources common ui unlock saver about setup app)
+rooms=(platform settings log password guard resources common ui unlock saver about setup app)
 
 tree=${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
 cd "$tree"

@@ -9,18 +9,14 @@
 #include <cstdlib>
 #include <utility>
 
+#include "guard/child_program.h"
 #include "guard/guard_screen.h"
-#include "guard/program_task.h"
+#include "password/password_store.h"
+#include "password/refusal_delay.h"
 #include "platform/guard_protocol.h"
 
 namespace kestsss::guard {
 namespace {
-
-// As in the saver's prompt: the field's length, and the pause after a wrong password, which
-// doubles with each one up to the longest.
-constexpr std::size_t MaxPasswordCharacters = 254;
-constexpr int FirstRefusalMilliseconds = 1000;
-constexpr int LongestRefusalMilliseconds = 16000;
 
 constexpr std::uint16_t FrameWidth = 360;
 constexpr std::uint16_t FrameHeight = 64;
@@ -56,7 +52,7 @@ void Fill(xcb_connection_t* connection, xcb_window_t window, xcb_gcontext_t cont
 GuardPrompt::GuardPrompt(GuardScreen& screen, std::string program)
     : screen_(screen),
       program_(std::move(program)),
-      nextRefusalMilliseconds_(FirstRefusalMilliseconds) {}
+      nextRefusalMilliseconds_(FirstRefusalDelayMilliseconds) {}
 
 GuardPrompt::~GuardPrompt() {
     Clear();
@@ -113,7 +109,7 @@ void GuardPrompt::Draw() {
 }
 
 void GuardPrompt::Append(const char* utf8) {
-    if (characters_ >= MaxPasswordCharacters) {
+    if (characters_ >= MaxPasswordLength) {
         return;
     }
     typed_ += utf8;
@@ -147,7 +143,7 @@ bool GuardPrompt::CheckTypedPassword() {
         refusedUntil_ =
             std::chrono::steady_clock::now() + std::chrono::milliseconds(nextRefusalMilliseconds_);
         nextRefusalMilliseconds_ =
-            std::min(nextRefusalMilliseconds_ * 2, LongestRefusalMilliseconds);
+            std::min(nextRefusalMilliseconds_ * 2, LongestRefusalDelayMilliseconds);
     }
     return accepted;
 }

@@ -11,9 +11,9 @@
 #include <optional>
 #include <thread>
 
+#include "guard/child_program.h"
 #include "guard/guard_prompt.h"
 #include "guard/guard_screen.h"
-#include "guard/program_task.h"
 #include "platform/guard_protocol.h"
 
 namespace kestsss::guard {
@@ -72,6 +72,9 @@ class Guard {
     // Tries for the grab `attempts` times, GrabAttemptPause apart; whether the guard has it.
     bool GrabAtOnce(int attempts);
     void OnTimers();
+    // When a running saver is killed: silent too long, not ended in time after SIGTERM, or
+    // its grab not asked back in time.
+    Clock::time_point KillDeadline() const;
     int Timeout() const;
     bool ShouldRetryGrab() const { return wantsGrab_ && !screen_.HoldsGrab(); }
 
@@ -232,37 +235,28 @@ void Guard::OnTimers() {
         lastLook_ = now;
         screen_.KeepAbove();
     }
-    if (!saver_.Running()) {
-        return;
-    }
-    const bool silent = now - saver_.LastSignOfLife() > SilenceLimit;
-    const bool endOverdue = endingSince_ && now - *endingSince_ > EndLimit;
-    const bool grabNotReclaimed = grabTakenFromSaver_ && now - *grabTakenFromSaver_ > ReclaimLimit;
-    if (silent || endOverdue || grabNotReclaimed) {
+    if (saver_.Running() && now > KillDeadline()) {
         saver_.Kill(SIGKILL);
     }
 }
 
-int Guard::Timeout() const {
-    milliseconds wait = LookInterval;
-    if (ShouldRetryGrab()) {
-        wait = GrabRetry;
+Clock::time_point Guard::KillDeadline() const {
+    Clock::time_point deadline = saver_.LastSignOfLife() + SilenceLimit;
+    if (endingSince_) {
+        deadline = std::min(deadline, *endingSince_ + EndLimit);
     }
+    if (grabTakenFromSaver_) {
+        deadline = std::min(deadline, *grabTakenFromSaver_ + ReclaimLimit);
+    }
+    return deadline;
+}
+
+int Guard::Timeout() const {
+    milliseconds wait = ShouldRetryGrab() ? GrabRetry : LookInterval;
     if (saver_.Running()) {
-        const Clock::time_point now = Clock::now();
-        auto until = [&](Clock::time_point deadline) {
-            wait = std::min(
-                wait,
-                std::max(milliseconds(1), std::chrono::duration_cast<milliseconds>(deadline - now) +
-                                              milliseconds(1)));
-        };
-        until(saver_.LastSignOfLife() + SilenceLimit);
-        if (endingSince_) {
-            until(*endingSince_ + EndLimit);
-        }
-        if (grabTakenFromSaver_) {
-            until(*grabTakenFromSaver_ + ReclaimLimit);
-        }
+        const auto untilKill =
+            std::chrono::duration_cast<milliseconds>(KillDeadline() - Clock::now());
+        wait = std::min(wait, std::max(milliseconds(1), untilKill + milliseconds(1)));
     }
     return static_cast<int>(wait.count());
 }

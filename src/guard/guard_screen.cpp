@@ -3,18 +3,11 @@
 #include <xcb/screensaver.h>
 
 #include <cstdlib>
-#include <memory>
+
+#include "platform/xcb_reply.h"
 
 namespace kestsss::guard {
 namespace {
-
-template <typename Reply>
-using ReplyPointer = std::unique_ptr<Reply, decltype(&std::free)>;
-
-template <typename Reply>
-ReplyPointer<Reply> Owned(Reply* reply) {
-    return ReplyPointer<Reply>(reply, &std::free);
-}
 
 constexpr std::uint32_t RootEvents =
     XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
@@ -168,7 +161,7 @@ std::optional<xcb_window_t> GuardScreen::HighestOtherWindowAbove(const xcb_windo
     }
     std::optional<xcb_window_t> highest;
     for (int i = ours + 1; i < count; ++i) {
-        auto attributes = Owned(xcb_get_window_attributes_reply(
+        auto attributes = OwnedReply(xcb_get_window_attributes_reply(
             connection_, cookies[static_cast<std::size_t>(i - ours - 1)], nullptr));
         if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE &&
             !IsSaverWindow(children[i])) {
@@ -184,10 +177,10 @@ void GuardScreen::KeepAbove() {
     const auto treeCookie = xcb_query_tree(connection_, root_);
     const auto attributesCookie = xcb_get_window_attributes(connection_, window_);
     const auto geometryCookie = xcb_get_geometry(connection_, window_);
-    auto tree = Owned(xcb_query_tree_reply(connection_, treeCookie, nullptr));
+    auto tree = OwnedReply(xcb_query_tree_reply(connection_, treeCookie, nullptr));
     auto attributes =
-        Owned(xcb_get_window_attributes_reply(connection_, attributesCookie, nullptr));
-    auto geometry = Owned(xcb_get_geometry_reply(connection_, geometryCookie, nullptr));
+        OwnedReply(xcb_get_window_attributes_reply(connection_, attributesCookie, nullptr));
+    auto geometry = OwnedReply(xcb_get_geometry_reply(connection_, geometryCookie, nullptr));
     if (!tree) {
         return;
     }
@@ -238,8 +231,8 @@ bool GuardScreen::TakeGrab() {
     const auto pointerCookie =
         xcb_grab_pointer(connection_, 0, root_, PointerEvents, XCB_GRAB_MODE_ASYNC,
                          XCB_GRAB_MODE_ASYNC, XCB_NONE, blankCursor_, XCB_CURRENT_TIME);
-    auto keyboard = Owned(xcb_grab_keyboard_reply(connection_, keyboardCookie, nullptr));
-    auto pointer = Owned(xcb_grab_pointer_reply(connection_, pointerCookie, nullptr));
+    auto keyboard = OwnedReply(xcb_grab_keyboard_reply(connection_, keyboardCookie, nullptr));
+    auto pointer = OwnedReply(xcb_grab_pointer_reply(connection_, pointerCookie, nullptr));
     holdsGrab_ = keyboard && keyboard->status == XCB_GRAB_STATUS_SUCCESS && pointer &&
                  pointer->status == XCB_GRAB_STATUS_SUCCESS;
     return holdsGrab_;

@@ -3,13 +3,13 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/socket.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <utility>
 
-#include "guard/program_task.h"
+#include "guard/child_program.h"
 #include "platform/guard_protocol.h"
 
 namespace kestsss::guard {
@@ -18,10 +18,6 @@ namespace {
 using guard_protocol::Message;
 
 }  // namespace
-
-int ProcessEndDescriptor(pid_t pid) {
-    return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-}
 
 SaverProcess::~SaverProcess() {
     Forget();
@@ -55,21 +51,15 @@ bool SaverProcess::Start(const SaverLaunch& launch) {
     if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) {
         return false;
     }
-    // Everything the child needs is made before the fork: it only execs.
     std::vector<std::string> arguments{launch.program};
     arguments.insert(arguments.end(), launch.arguments.begin(), launch.arguments.end());
     // It is told its socket's number and that it follows one that died.
-    std::vector<std::string> environment = EnvironmentWith(
-        {std::string(guard_protocol::SocketVariable) + "=" + std::to_string(pair[1]),
-         std::string(guard_protocol::RestartVariable) + "=1"});
-    std::vector<char*> argumentPointers = ExecPointers(arguments);
-    std::vector<char*> environmentPointers = ExecPointers(environment);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        fcntl(pair[1], F_SETFD, 0);
-        execve(launch.program.c_str(), argumentPointers.data(), environmentPointers.data());
-        _exit(127);
-    }
+    const pid_t pid =
+        StartProgram(std::move(arguments),
+                     EnvironmentWith({std::string(guard_protocol::SocketVariable) + "=" +
+                                          std::to_string(pair[1]),
+                                      std::string(guard_protocol::RestartVariable) + "=1"}),
+                     -1, pair[1]);
     close(pair[1]);
     if (pid < 0) {
         close(pair[0]);

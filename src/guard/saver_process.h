@@ -29,10 +29,6 @@ struct SaverNews {
     bool hungUp = false;
 };
 
-// A descriptor that becomes readable when process `pid` (a child) ends; -1 when the kernel
-// cannot give one.
-int ProcessEndDescriptor(pid_t pid);
-
 class SaverProcess {
   public:
     SaverProcess() = default;

@@ -8,6 +8,7 @@
 
 #include "common/end_run.h"
 #include "password/password_box.h"
+#include "password/refusal_delay.h"
 #include "platform/reboot_blocker.h"
 
 class QLabel;
@@ -18,10 +19,6 @@ namespace kestsss {
 inline constexpr int PromptTimeLimit = 60000;  // milliseconds
 inline constexpr char PromptCaption[] = "Okay, buddy, what's the magic word?  (You have 1 min.)";
 inline constexpr char InvalidPasswordCaption[] = "Invalid Password!!!";
-// After each wrong password the prompt takes no input for a while: the first time for this,
-// then twice as long each time up to the longest, for the whole run.
-inline constexpr int FirstRefusalDelayMilliseconds = 1000;
-inline constexpr int LongestRefusalDelayMilliseconds = 16000;
 
 class PasswordPrompt : public QDialog {
     Q_OBJECT

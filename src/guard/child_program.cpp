@@ -1,14 +1,14 @@
-#include "guard/program_task.h"
+#include "guard/child_program.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <vector>
 
-#include "guard/saver_process.h"
 #include "platform/guard_protocol.h"
 
 extern char** environ;
@@ -18,6 +18,16 @@ namespace {
 
 // A task that has not ended by then is ended.
 constexpr int TaskLimitMilliseconds = 5000;
+
+// What execve takes for `texts`: a pointer to each, then a null pointer.
+std::vector<char*> ExecPointers(std::vector<std::string>& texts) {
+    std::vector<char*> pointers;
+    for (std::string& text : texts) {
+        pointers.push_back(text.data());
+    }
+    pointers.push_back(nullptr);
+    return pointers;
+}
 
 }  // namespace
 
@@ -41,13 +51,27 @@ std::vector<std::string> EnvironmentWith(const std::vector<std::string>& variabl
     return environment;
 }
 
-std::vector<char*> ExecPointers(std::vector<std::string>& texts) {
-    std::vector<char*> pointers;
-    for (std::string& text : texts) {
-        pointers.push_back(text.data());
+pid_t StartProgram(std::vector<std::string> arguments, std::vector<std::string> environment,
+                   int input, int kept) {
+    // Everything the child needs is made before the fork: it only execs.
+    std::vector<char*> argumentPointers = ExecPointers(arguments);
+    std::vector<char*> environmentPointers = ExecPointers(environment);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (input >= 0) {
+            dup2(input, STDIN_FILENO);
+        }
+        if (kept >= 0) {
+            fcntl(kept, F_SETFD, 0);
+        }
+        execve(argumentPointers[0], argumentPointers.data(), environmentPointers.data());
+        _exit(127);
     }
-    pointers.push_back(nullptr);
-    return pointers;
+    return pid;
+}
+
+int ProcessEndDescriptor(pid_t pid) {
+    return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
 }
 
 std::optional<int> RunProgramTask(const std::string& program, const char* task,
@@ -56,17 +80,9 @@ std::optional<int> RunProgramTask(const std::string& program, const char* task,
     if (pipe2(pipeEnds, O_CLOEXEC) != 0) {
         return std::nullopt;
     }
-    std::vector<std::string> environment =
-        EnvironmentWith({std::string(guard_protocol::TaskVariable) + "=" + task});
-    std::vector<char*> environmentPointers = ExecPointers(environment);
-    std::string programCopy = program;
-    char* arguments[] = {programCopy.data(), nullptr};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(pipeEnds[0], STDIN_FILENO);
-        execve(program.c_str(), arguments, environmentPointers.data());
-        _exit(127);
-    }
+    const pid_t pid = StartProgram(
+        {program}, EnvironmentWith({std::string(guard_protocol::TaskVariable) + "=" + task}),
+        pipeEnds[0]);
     close(pipeEnds[0]);
     if (pid < 0) {
         close(pipeEnds[1]);
