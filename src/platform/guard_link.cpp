@@ -78,11 +78,13 @@ void LinkTo(int socket, bool restarted) {
     std::thread(TellAliveUntilGuardGoes).detach();
 }
 
-void HoldBackTermination() {
+// Holds SIGTERM back from this thread (and the threads and programs it starts), or lets it
+// through again.
+void MaskTermination(int how) {
     sigset_t terminate;
     sigemptyset(&terminate);
     sigaddset(&terminate, SIGTERM);
-    sigprocmask(SIG_BLOCK, &terminate, nullptr);
+    pthread_sigmask(how, &terminate, nullptr);
 }
 
 [[noreturn]] void BecomeGuard(const std::string& guardPath, pid_t saver, int socket, char** argv) {
@@ -144,7 +146,7 @@ void StartGuard(char** argv) {
     }
     // Both sides hold SIGTERM back: the guard reads it from a descriptor, the saver takes
     // it once its own handling is in place.
-    HoldBackTermination();
+    MaskTermination(SIG_BLOCK);
     const pid_t saver = fork();
     if (saver < 0) {
         close(pair[0]);
@@ -158,6 +160,10 @@ void StartGuard(char** argv) {
     }
     close(pair[0]);
     LinkTo(pair[1], false);
+}
+
+void LetTerminationThrough() {
+    MaskTermination(SIG_UNBLOCK);
 }
 
 void TellGuardOfWindows() {

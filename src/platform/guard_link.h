@@ -26,6 +26,11 @@ bool RestartedAfterFault();
 // handles it, so that an early one still ends the run as it should.
 void StartGuard(char** argv);
 
+// Lets SIGTERM reach the user-interface thread again, once the program handles it: a saver
+// under the guard starts with it held back (by StartGuard, or by the guard that started it
+// again). Changes nothing in any other run.
+void LetTerminationThrough();
+
 // Tells the guard the X resource-id base of the program's connection, by which the guard
 // knows the saver's windows: once the application object exists.
 void TellGuardOfWindows();

@@ -113,11 +113,7 @@ void OnTerminationSignal(std::function<void()> handler, TerminalSignals terminal
     for (int signal : {SIGINT, SIGHUP}) {
         sigaction(signal, &forTerminal, nullptr);
     }
-    // A run started by its guard held SIGTERM back until now.
-    sigset_t terminate;
-    sigemptyset(&terminate);
-    sigaddset(&terminate, SIGTERM);
-    pthread_sigmask(SIG_UNBLOCK, &terminate, nullptr);
+    LetTerminationThrough();
 }
 
 }  // namespace kestsss::platform
