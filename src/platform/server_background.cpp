@@ -11,44 +11,21 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "platform/x11_rgb32.h"
+
 namespace kestsss::platform {
 namespace {
 
-bool IsRgb32(const XWindowAttributes& attributes) {
-    const Visual* visual = attributes.visual;
-    return attributes.depth == 24 && visual != nullptr && visual->red_mask == 0xFF0000 &&
-           visual->green_mask == 0x00FF00 && visual->blue_mask == 0x0000FF;
-}
-
-// The tile as a pixmap of the window's depth; the window's background keeps its own
-// reference, so the caller frees it at once.
-Pixmap UploadTile(Display* display, Window window, const XWindowAttributes& attributes,
-                  const QImage& source) {
-    QImage image = source.convertToFormat(QImage::Format_RGB32);
-    const auto width = static_cast<unsigned>(image.width());
-    const auto height = static_cast<unsigned>(image.height());
-    const Pixmap pixmap = XCreatePixmap(display, window, width, height, 24);
-    XImage* x = XCreateImage(display, attributes.visual, 24, ZPixmap, 0,
-                             reinterpret_cast<char*>(image.bits()), width, height, 32,
-                             static_cast<int>(image.bytesPerLine()));
-    if (x != nullptr) {
-        const GC gc = XCreateGC(display, pixmap, 0, nullptr);
-        XPutImage(display, pixmap, gc, x, 0, 0, 0, 0, width, height);
-        XFreeGC(display, gc);
-        x->data = nullptr;  // the pixels belong to the QImage
-        XDestroyImage(x);
-    }
-    return pixmap;
-}
-
 bool SetBackground(Display* display, Window window, QColor colour, const QImage& tile) {
     XWindowAttributes attributes{};
-    if (XGetWindowAttributes(display, window, &attributes) == 0 || !IsRgb32(attributes)) {
+    if (XGetWindowAttributes(display, window, &attributes) == 0 ||
+        !MatchesRgb32(attributes.visual, attributes.depth)) {
         return false;
     }
-    XSetWindowBackground(display, window, colour.rgb() & 0xFFFFFFu);
+    XSetWindowBackground(display, window, Rgb32Pixel(colour));
     if (!tile.isNull()) {
-        const Pixmap pixmap = UploadTile(display, window, attributes, tile);
+        // The window's background keeps its own reference: the pixmap goes at once.
+        const Pixmap pixmap = UploadRgb32(display, window, attributes.visual, tile);
         XSetWindowBackgroundPixmap(display, window, pixmap);
         XFreePixmap(display, pixmap);
     }

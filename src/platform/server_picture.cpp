@@ -14,23 +14,13 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "platform/x11_rgb32.h"
+
 namespace kestsss::platform {
 namespace {
 
-constexpr int UploadBandRows = 128;
 // A wider border would make each step's copy larger than the fills it saves.
 constexpr int MaxBorder = 64;
-
-// The layout of Qt's RGB32 images: 0x00RRGGBB in native byte order, 32 bits a pixel.
-bool MatchesRgb32(const Visual* visual, int depth) {
-    return depth == 24 && visual != nullptr && visual->red_mask == 0xFF0000 &&
-           visual->green_mask == 0x00FF00 && visual->blue_mask == 0x0000FF;
-}
-
-// The pixel of `colour` in a visual that MatchesRgb32.
-unsigned long Rgb32Pixel(QColor colour) {
-    return colour.rgb() & 0xFFFFFFu;
-}
 
 class X11Picture final : public ServerPicture {
   public:
@@ -226,30 +216,7 @@ class X11Picture final : public ServerPicture {
         return found->second;
     }
 
-    Pixmap Upload(const QImage& source) {
-        QImage image = source.convertToFormat(QImage::Format_RGB32);
-        const auto width = static_cast<unsigned>(std::max(1, image.width()));
-        const auto height = static_cast<unsigned>(std::max(1, image.height()));
-        const Pixmap pixmap = XCreatePixmap(display_, root_, width, height, 24);
-        if (image.isNull()) {
-            return pixmap;
-        }
-        // In bands, so that no request outgrows what the server takes (a pattern file may be
-        // as large as the screen).
-        for (int top = 0; top < image.height(); top += UploadBandRows) {
-            const int rows = std::min(UploadBandRows, image.height() - top);
-            XImage* x = XCreateImage(
-                display_, visual_, 24, ZPixmap, 0, reinterpret_cast<char*>(image.scanLine(top)),
-                width, static_cast<unsigned>(rows), 32, static_cast<int>(image.bytesPerLine()));
-            if (x == nullptr) {
-                break;
-            }
-            XPutImage(display_, pixmap, gc_, x, 0, 0, 0, top, width, static_cast<unsigned>(rows));
-            x->data = nullptr;  // the pixels belong to the QImage
-            XDestroyImage(x);
-        }
-        return pixmap;
-    }
+    Pixmap Upload(const QImage& image) { return UploadRgb32(display_, root_, visual_, image); }
 
     Display* display_;
     QPointer<QWindow> handle_;
