@@ -28,11 +28,16 @@ bool HasDirectory(std::string_view file) {
 }
 
 // The file's path as named, before any lookup: a name without a directory lies in the
-// Windows directory.
+// Windows directory. Joined by hand, as std::filesystem would join them: every settings read
+// asks for it.
 std::string NamedPath(std::string_view file) {
     if (HasDirectory(file))
         return std::string(file);
-    return (std::filesystem::path(GetWindowsDirectory()) / file).string();
+    std::string path = GetWindowsDirectory();
+    if (!path.empty() && path.back() != '/')
+        path += '/';
+    path += file;
+    return path;
 }
 
 std::string DirectoryOf(const std::string& path) {

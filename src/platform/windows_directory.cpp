@@ -64,6 +64,12 @@ std::string WorkOutWindowsDirectory() {
     return (ConfigHome() / "kestsss").lexically_normal().string();
 }
 
+// Whether the variable has the value kept: compared in place, as every settings read asks.
+bool Holds(const char* name, const std::string& kept) {
+    const char* value = std::getenv(name);
+    return (value != nullptr ? std::string_view(value) : std::string_view()) == kept;
+}
+
 // The variables the directory is worked out from; the user database is asked only without
 // HOME, and a user's home does not move during a run.
 struct DirectorySources {
@@ -71,7 +77,10 @@ struct DirectorySources {
     std::string configHome = Environment("XDG_CONFIG_HOME");
     std::string home = Environment("HOME");
 
-    bool operator==(const DirectorySources&) const = default;
+    bool StillHold() const {
+        return Holds("KESTSSS_WINDIR", windowsDirectory) && Holds("XDG_CONFIG_HOME", configHome) &&
+               Holds("HOME", home);
+    }
 };
 
 struct WorkedOut {
@@ -86,10 +95,9 @@ struct WorkedOut {
 std::string GetWindowsDirectory() {
     static std::mutex lock;
     static std::optional<WorkedOut> last;
-    DirectorySources sources;
     const std::lock_guard guard(lock);
-    if (!last || !(last->sources == sources))
-        last = WorkedOut{std::move(sources), WorkOutWindowsDirectory()};
+    if (!last || !last->sources.StillHold())
+        last = WorkedOut{DirectorySources{}, WorkOutWindowsDirectory()};
     return last->directory;
 }
 
