@@ -70,11 +70,6 @@ void AnswerSignals(std::function<void()> handler, std::string displayName) {
     EndWithoutUserInterface(displayName);
 }
 
-std::string CurrentDisplayName() {
-    Display* display = XDisplay();
-    return display != nullptr ? DisplayString(display) : std::string();
-}
-
 }  // namespace
 
 void EndProgram(int exitStatus) {
@@ -98,7 +93,7 @@ void OnTerminationSignal(std::function<void()> handler, TerminalSignals terminal
     }
     // The signal handler only writes a byte, whichever thread the signal lands on; the
     // signal thread does the rest.
-    std::thread(AnswerSignals, std::move(handler), CurrentDisplayName()).detach();
+    std::thread(AnswerSignals, std::move(handler), XDisplayName()).detach();
 
     struct sigaction action = {};
     action.sa_handler = WriteSignalByte;

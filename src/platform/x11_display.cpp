@@ -23,6 +23,11 @@ xcb_connection_t* XcbConnection() {
     return x11 != nullptr ? x11->connection() : nullptr;
 }
 
+std::string XDisplayName() {
+    Display* display = XDisplay();
+    return display != nullptr ? DisplayString(display) : std::string();
+}
+
 bool XServerAnswers(const char* displayName) {
     Display* display = XOpenDisplay(displayName);
     if (display == nullptr) {
