@@ -1,19 +1,17 @@
 #include "platform/server_picture.h"
 
-#include <QPointer>
 #include <QRegion>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <initializer_list>
 #include <map>
 #include <vector>
 
+#include "platform/native_window_watch.h"
 #include "platform/x11_display.h"
-
-// Xlib last: its macros (Bool, Status, None) break the Qt headers.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
 #include "platform/x11_rgb32.h"
 
 namespace kestsss::platform {
@@ -22,32 +20,41 @@ namespace {
 // A wider border would make each step's copy larger than the fills it saves.
 constexpr int MaxBorder = 64;
 
-class X11Picture final : public ServerPicture {
+// Errors of the requests (drawn into a window another client has just destroyed) are read
+// with the writes and dropped this often, so that they do not pile up.
+constexpr int PresentsBetweenErrorDrains = 100;
+
+xcb_rectangle_t XcbRectangle(const QRect& area) {
+    return {static_cast<std::int16_t>(area.x()), static_cast<std::int16_t>(area.y()),
+            static_cast<std::uint16_t>(area.width()), static_cast<std::uint16_t>(area.height())};
+}
+
+class XcbPicture final : public ServerPicture {
   public:
-    X11Picture(Display* display, QWindow& handle, Visual* visual)
-        : display_(display),
-          handle_(&handle),
-          window_(static_cast<Window>(handle.winId())),
-          root_(DefaultRootWindow(display)),
-          visual_(visual) {
-        XGCValues values{};
-        // Copies between our own pixmaps never need exposure events back.
-        values.graphics_exposures = False;
-        gc_ = XCreateGC(display_, root_, GCGraphicsExposures, &values);
-        colourGc_ = XCreateGC(display_, root_, GCGraphicsExposures, &values);
+    XcbPicture(xcb_connection_t* connection, QWindow& handle, xcb_window_t window)
+        : connection_(connection),
+          shown_(window),
+          window_(window),
+          root_(xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root),
+          gc_(MakeGc()),
+          colourGc_(MakeGc()) {
+        // A window destroyed by another client is made again, with a new id: the picture is
+        // drawn into the new one from the next Present on.
+        OnEachNewNativeWindow(
+            handle, [this](std::uint32_t id) { shown_.store(id, std::memory_order_relaxed); });
     }
-    ~X11Picture() override {
+    ~XcbPicture() override {
         FreeBackdrop();
         for (const auto& [key, pixmap] : pictures_) {
-            XFreePixmap(display_, pixmap.id);
+            xcb_free_pixmap(connection_, pixmap.id);
         }
-        XFreeGC(display_, colourGc_);
-        XFreeGC(display_, gc_);
+        xcb_disconnect(connection_);
     }
 
     void SetBackdrop(const Backdrop& backdrop) override {
         FreeBackdrop();
-        XSetForeground(display_, colourGc_, Rgb32Pixel(backdrop.colour));
+        const std::uint32_t pixel = Rgb32Pixel(backdrop.colour);
+        xcb_change_gc(connection_, colourGc_, XCB_GC_FOREGROUND, &pixel);
         if (!backdrop.tile.isNull() && !backdrop.tiledArea.isEmpty()) {
             SetTile(backdrop.tile);
             tiledArea_ = backdrop.tiledArea;
@@ -60,66 +67,90 @@ class X11Picture final : public ServerPicture {
                       : 0;
         backdropSet_ = true;
         presented_ = QRect();
+        xcb_flush(connection_);
     }
 
-    void Present(const QPixmap& picture, QPoint place) override {
-        if (!backdropSet_ || handle_.isNull()) {
+    void SetPicture(const QPixmap& picture) override {
+        current_ = &PixmapFor(picture);
+        xcb_flush(connection_);
+    }
+
+    void Present(QPoint place) override {
+        if (!backdropSet_ || current_ == nullptr) {
             return;
         }
         FollowWindow();
-        PicturePixmap& drawn = PixmapFor(picture);
+        PicturePixmap& drawn = *current_;
         const QRect placed(place, drawn.size);
         if (!PresentWithBorder(drawn, placed)) {
             RestoreBackdrop(QRegion(presented_).subtracted(placed));
-            XCopyArea(display_, drawn.id, window_, gc_, 0, 0,
-                      static_cast<unsigned>(drawn.size.width()),
-                      static_cast<unsigned>(drawn.size.height()), place.x(), place.y());
+            Copy(drawn.id, QRect(QPoint(), drawn.size), place);
         }
         presented_ = placed;
-        XFlush(display_);
+        xcb_flush(connection_);
+        DropErrorsNowAndThen();
     }
 
   private:
     struct PicturePixmap {
-        Pixmap id;
+        xcb_pixmap_t id;
         QSize size;
         // The picture in a border of the background colour, border_ wide; 0 until needed.
-        Pixmap bordered = 0;
+        xcb_pixmap_t bordered = 0;
     };
     struct PatchPixmap {
-        Pixmap id;
+        xcb_pixmap_t id;
         QRect area;
     };
 
-    // A window destroyed by another client is made again with a new id, and shows nothing
-    // of the picture yet.
+    // Copies between our own pixmaps never need exposure events back. `values` are those of
+    // `mask` in the order of its bits, which all come before GraphicsExposures.
+    xcb_gcontext_t MakeGc(std::uint32_t mask = 0,
+                          std::initializer_list<std::uint32_t> values = {}) {
+        std::vector<std::uint32_t> list(values);
+        list.push_back(0);
+        const xcb_gcontext_t gc = xcb_generate_id(connection_);
+        xcb_create_gc(connection_, gc, root_, mask | XCB_GC_GRAPHICS_EXPOSURES, list.data());
+        return gc;
+    }
+
+    // A window made again shows nothing of the picture yet.
     void FollowWindow() {
-        const auto id = static_cast<Window>(handle_->winId());
-        if (id != window_) {
+        if (const xcb_window_t id = shown_.load(std::memory_order_relaxed); id != window_) {
             window_ = id;
             presented_ = QRect();
         }
     }
 
+    void DropErrorsNowAndThen() {
+        if (++presentsSinceDrain_ < PresentsBetweenErrorDrains) {
+            return;
+        }
+        presentsSinceDrain_ = 0;
+        while (xcb_generic_event_t* event = xcb_poll_for_queued_event(connection_)) {
+            std::free(event);
+        }
+    }
+
     void SetTile(const QImage& tile) {
         tile_ = Upload(tile);
-        XGCValues values{};
-        values.graphics_exposures = False;
-        values.fill_style = FillTiled;
-        values.tile = tile_;
         // Tiles start at the window's corner, wherever a fill begins.
-        values.ts_x_origin = 0;
-        values.ts_y_origin = 0;
-        tileGc_ = XCreateGC(
-            display_, root_,
-            GCGraphicsExposures | GCFillStyle | GCTile | GCTileStipXOrigin | GCTileStipYOrigin,
-            &values);
+        tileGc_ = MakeGc(XCB_GC_FILL_STYLE | XCB_GC_TILE | XCB_GC_TILE_STIPPLE_ORIGIN_X |
+                             XCB_GC_TILE_STIPPLE_ORIGIN_Y,
+                         {XCB_FILL_STYLE_TILED, tile_, 0, 0});
+    }
+
+    void Copy(xcb_drawable_t from, const QRect& source, QPoint to) {
+        xcb_copy_area(connection_, from, window_, gc_, static_cast<std::int16_t>(source.x()),
+                      static_cast<std::int16_t>(source.y()), static_cast<std::int16_t>(to.x()),
+                      static_cast<std::int16_t>(to.y()), static_cast<std::uint16_t>(source.width()),
+                      static_cast<std::uint16_t>(source.height()));
     }
 
     // The usual step in one request: the picture in its border covers where it stood at the
     // last Present. Only where the backdrop is plain colour, so not over tiles or patches.
     bool PresentWithBorder(PicturePixmap& drawn, const QRect& placed) {
-        if (border_ == 0 || tileGc_ != nullptr) {
+        if (border_ == 0 || tileGc_ != 0) {
             return false;
         }
         const QRect bordered = placed.adjusted(-border_, -border_, border_, border_);
@@ -129,9 +160,7 @@ class X11Picture final : public ServerPicture {
         if (drawn.bordered == 0) {
             drawn.bordered = BorderedCopy(drawn);
         }
-        XCopyArea(display_, drawn.bordered, window_, gc_, 0, 0,
-                  static_cast<unsigned>(bordered.width()), static_cast<unsigned>(bordered.height()),
-                  bordered.x(), bordered.y());
+        Copy(drawn.bordered, QRect(QPoint(), bordered.size()), bordered.topLeft());
         return true;
     }
 
@@ -140,14 +169,17 @@ class X11Picture final : public ServerPicture {
                            [&](const PatchPixmap& patch) { return patch.area.intersects(area); });
     }
 
-    Pixmap BorderedCopy(const PicturePixmap& drawn) {
+    xcb_pixmap_t BorderedCopy(const PicturePixmap& drawn) {
         const QSize size = drawn.size.grownBy(QMargins(border_, border_, border_, border_));
-        const Pixmap pixmap = XCreatePixmap(display_, root_, static_cast<unsigned>(size.width()),
-                                            static_cast<unsigned>(size.height()), 24);
-        XFillRectangle(display_, pixmap, colourGc_, 0, 0, static_cast<unsigned>(size.width()),
-                       static_cast<unsigned>(size.height()));
-        XCopyArea(display_, drawn.id, pixmap, gc_, 0, 0, static_cast<unsigned>(drawn.size.width()),
-                  static_cast<unsigned>(drawn.size.height()), border_, border_);
+        const xcb_pixmap_t pixmap = xcb_generate_id(connection_);
+        xcb_create_pixmap(connection_, 24, pixmap, root_, static_cast<std::uint16_t>(size.width()),
+                          static_cast<std::uint16_t>(size.height()));
+        const xcb_rectangle_t all = XcbRectangle(QRect(QPoint(), size));
+        xcb_poly_fill_rectangle(connection_, pixmap, colourGc_, 1, &all);
+        xcb_copy_area(connection_, drawn.id, pixmap, gc_, 0, 0, static_cast<std::int16_t>(border_),
+                      static_cast<std::int16_t>(border_),
+                      static_cast<std::uint16_t>(drawn.size.width()),
+                      static_cast<std::uint16_t>(drawn.size.height()));
         return pixmap;
     }
 
@@ -155,20 +187,20 @@ class X11Picture final : public ServerPicture {
         // The borders have the old colour and width.
         for (auto& [key, pixmap] : pictures_) {
             if (pixmap.bordered != 0) {
-                XFreePixmap(display_, pixmap.bordered);
+                xcb_free_pixmap(connection_, pixmap.bordered);
                 pixmap.bordered = 0;
             }
         }
         for (const PatchPixmap& patch : patches_) {
-            XFreePixmap(display_, patch.id);
+            xcb_free_pixmap(connection_, patch.id);
         }
         patches_.clear();
-        if (tileGc_ != nullptr) {
-            XFreeGC(display_, tileGc_);
-            tileGc_ = nullptr;
+        if (tileGc_ != 0) {
+            xcb_free_gc(connection_, tileGc_);
+            tileGc_ = 0;
         }
         if (tile_ != 0) {
-            XFreePixmap(display_, tile_);
+            xcb_free_pixmap(connection_, tile_);
             tile_ = 0;
         }
         tiledArea_ = QRect();
@@ -182,24 +214,25 @@ class X11Picture final : public ServerPicture {
         QRegion rest = area;
         for (const PatchPixmap& patch : patches_) {
             for (const QRect& part : rest.intersected(patch.area)) {
-                XCopyArea(display_, patch.id, window_, gc_, part.x() - patch.area.x(),
-                          part.y() - patch.area.y(), static_cast<unsigned>(part.width()),
-                          static_cast<unsigned>(part.height()), part.x(), part.y());
+                Copy(patch.id, part.translated(-patch.area.topLeft()), part.topLeft());
             }
             rest -= patch.area;
         }
-        if (tileGc_ != nullptr) {
+        if (tileGc_ != 0) {
             Fill(tileGc_, rest.intersected(tiledArea_));
             rest -= tiledArea_;
         }
         Fill(colourGc_, rest);
     }
 
-    void Fill(GC gc, const QRegion& area) {
+    void Fill(xcb_gcontext_t gc, const QRegion& area) {
+        std::vector<xcb_rectangle_t> parts;
         for (const QRect& part : area) {
-            XFillRectangle(display_, window_, gc, part.x(), part.y(),
-                           static_cast<unsigned>(part.width()),
-                           static_cast<unsigned>(part.height()));
+            parts.push_back(XcbRectangle(part));
+        }
+        if (!parts.empty()) {
+            xcb_poly_fill_rectangle(connection_, window_, gc,
+                                    static_cast<std::uint32_t>(parts.size()), parts.data());
         }
     }
 
@@ -216,40 +249,43 @@ class X11Picture final : public ServerPicture {
         return found->second;
     }
 
-    Pixmap Upload(const QImage& image) { return UploadRgb32(display_, root_, visual_, image); }
+    xcb_pixmap_t Upload(const QImage& image) { return UploadRgb32(connection_, root_, image); }
 
-    Display* display_;
-    QPointer<QWindow> handle_;
-    Window window_;
-    Window root_;
-    Visual* visual_;
-    GC gc_{};
-    GC colourGc_{};
-    GC tileGc_{};
-    Pixmap tile_ = 0;
+    xcb_connection_t* connection_;
+    // The window's id as the user-interface thread last saw it made, and as drawn into.
+    std::atomic<xcb_window_t> shown_;
+    xcb_window_t window_;
+    xcb_window_t root_;
+    xcb_gcontext_t gc_;
+    xcb_gcontext_t colourGc_;
+    xcb_gcontext_t tileGc_ = 0;
+    xcb_pixmap_t tile_ = 0;
     QRect tiledArea_;
     std::vector<PatchPixmap> patches_;
     int border_ = 0;
     bool backdropSet_ = false;
     QRect presented_;
     std::map<qint64, PicturePixmap> pictures_;
+    PicturePixmap* current_ = nullptr;
+    int presentsSinceDrain_ = 0;
 };
 
 }  // namespace
 
+// The connection of its own goes to the server of Qt's.
 std::unique_ptr<ServerPicture> ServerPicture::Create(QWidget& window) {
-    Display* display = XDisplay();
-    if (display == nullptr || !window.isVisible()) {
-        return nullptr;
-    }
-    const auto id = static_cast<Window>(window.winId());
     QWindow* handle = window.windowHandle();
-    XWindowAttributes attributes{};
-    if (handle == nullptr || XGetWindowAttributes(display, id, &attributes) == 0 ||
-        !MatchesRgb32(attributes.visual, attributes.depth)) {
+    const std::string display = XDisplayName();
+    if (display.empty() || handle == nullptr || !window.isVisible()) {
         return nullptr;
     }
-    return std::make_unique<X11Picture>(display, *handle, attributes.visual);
+    xcb_connection_t* own = xcb_connect(display.c_str(), nullptr);
+    const auto id = static_cast<xcb_window_t>(handle->winId());
+    if (xcb_connection_has_error(own) != 0 || !HoldsRgb32(own, id)) {
+        xcb_disconnect(own);
+        return nullptr;
+    }
+    return std::make_unique<XcbPicture>(own, *handle, id);
 }
 
 }  // namespace kestsss::platform

@@ -5,6 +5,10 @@
 // a few fills and copies; over a plain colour, one copy of the picture in a border of it.
 // The window's own painting stays as it is: whatever the window paints over the picture
 // (after an exposure) is covered again by the next Present.
+//
+// It speaks to the X server through a connection of its own, so that Present can come from
+// a thread other than the user-interface thread (a clock of the movement's own); its calls
+// must not overlap.
 #pragma once
 
 #include <QColor>
@@ -48,9 +52,11 @@ class ServerPicture {
 
     // What the window shows where the picture is not: its background and fixed elements.
     virtual void SetBackdrop(const Backdrop& backdrop) = 0;
-    // Restores the backdrop where the picture stood at the last Present and draws `picture`
-    // with its top-left corner at `place`, then sends it all to the server.
-    virtual void Present(const QPixmap& picture, QPoint place) = 0;
+    // The picture that Present draws from now on. From the user-interface thread.
+    virtual void SetPicture(const QPixmap& picture) = 0;
+    // Restores the backdrop where the picture stood at the last Present and draws the
+    // picture with its top-left corner at `place`, then sends it all to the server.
+    virtual void Present(QPoint place) = 0;
 };
 
 }  // namespace kestsss::platform

@@ -58,7 +58,8 @@ SaverWindow::SaverWindow()
       holdPicture_(HiddenPictureBox(this)),
       secondPicture_(HiddenPictureBox(this)),
       movingPicture_(new PictureBox(this)),
-      firstRunNotice_(MakeFirstRunNotice(this)) {
+      firstRunNotice_(MakeFirstRunNotice(this)),
+      stepThread_(std::chrono::milliseconds(MoveIntervalMilliseconds), [this] { MoveTick(); }) {
     setWindowTitle(QStringLiteral("Kest's Screen Saver I"));
     setAutoFillBackground(true);
     SetBackgroundColour(Qt::black);
@@ -66,8 +67,8 @@ SaverWindow::SaverWindow()
 
     patternTile_->SetPicture(BlackTile());
     secondPicture_->SetPicture(QPixmap::fromImage(BuiltinSecondPicture()));
-    movingPicture_->SetPicture(QPixmap::fromImage(BuiltinMovingPicture()));
-    movingPicture_->move(-88, -112);
+    SetMovingPicture(QPixmap::fromImage(BuiltinMovingPicture()));
+    MovePicture(-88, -112);
     movingPicture_->raise();
 
     moveTimer_.setTimerType(Qt::PreciseTimer);
@@ -79,7 +80,9 @@ SaverWindow::SaverWindow()
             [this] { RestartMusic(musicControl_, state_); });
 }
 
-SaverWindow::~SaverWindow() = default;
+SaverWindow::~SaverWindow() {
+    stepThread_.Stop();
+}
 
 // The designed height held three lines of the old desktop's font, and grows to the lines of
 // the font in use. Only a notice that shows is measured: measuring loads the font database,
@@ -100,6 +103,16 @@ void SaverWindow::MoveTick() {
     PresentPicture();
 }
 
+// The step thread takes over from the timer: each tick is then one wait of its own and the
+// step, not a round of the user-interface thread's event loop. It hands the edge events to
+// the user-interface thread, which plays their sounds and runs their pauses.
+void SaverWindow::StartStepsOnOwnThread() {
+    if (serverPicture_ != nullptr) {
+        moveTimer_.stop();
+        stepThread_.Start();
+    }
+}
+
 void SaverWindow::DrawPictureOnServer() {
     serverPicture_ = platform::ServerPicture::Create(*this);
     if (serverPicture_ == nullptr) {
@@ -107,6 +120,7 @@ void SaverWindow::DrawPictureOnServer() {
     }
     movingPicture_->hide();
     serverPicture_->SetBackdrop(Backdrop());
+    serverPicture_->SetPicture(movingPicture_->Picture());
     LetServerDrawBackground();
     PresentPicture();
 }
@@ -169,24 +183,48 @@ QImage SaverWindow::RenderedArea(const QRect& area) {
 
 void SaverWindow::PresentPicture() {
     if (serverPicture_ != nullptr) {
-        serverPicture_->Present(movingPicture_->Picture(), movingPicture_->pos());
+        serverPicture_->Present(PictureArea().topLeft());
     }
 }
 
 int SaverWindow::Left() const {
-    return movingPicture_->x();
+    return PictureArea().left();
 }
 int SaverWindow::Top() const {
-    return movingPicture_->y();
+    return PictureArea().top();
 }
 int SaverWindow::Width() const {
-    return movingPicture_->width();
+    return PictureArea().width();
 }
 int SaverWindow::Height() const {
-    return movingPicture_->height();
+    return PictureArea().height();
 }
+QRect SaverWindow::PictureArea() const {
+    const std::lock_guard held(pictureAreaLock_);
+    return pictureArea_;
+}
+
+// While the server draws the picture its widget stays where it is, hidden: a widget is the
+// user-interface thread's alone.
 void SaverWindow::MovePicture(int left, int top) {
-    movingPicture_->move(left, top);
+    {
+        const std::lock_guard held(pictureAreaLock_);
+        pictureArea_.moveTo(left, top);
+    }
+    if (serverPicture_ == nullptr) {
+        movingPicture_->move(left, top);
+    }
+}
+
+void SaverWindow::SetMovingPicture(const QPixmap& picture) {
+    movingPicture_->SetPicture(picture);
+    {
+        const std::lock_guard held(pictureAreaLock_);
+        pictureArea_.setSize(movingPicture_->size());
+    }
+    if (serverPicture_ != nullptr) {
+        serverPicture_->SetPicture(movingPicture_->Picture());
+    }
 }
 
 void SaverWindow::closeEvent(QCloseEvent* event) {

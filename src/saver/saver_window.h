@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "platform/music_control.h"
 #include "platform/reboot_blocker.h"
 #include "platform/server_picture.h"
+#include "platform/tick_thread.h"
 #include "saver/animation.h"
 #include "saver/picture_box.h"
 #include "saver/run_state.h"
@@ -46,6 +48,8 @@ class SaverWindow : public QWidget, private Stage {
     platform::MusicControl& MusicControl() { return musicControl_; }
     PictureBox& HoldPicture() { return *holdPicture_; }
     PictureBox& SecondPicture() { return *secondPicture_; }
+    // Ticks while Qt draws the moving picture as a widget; the step thread ticks in its
+    // place while the X server draws it.
     QTimer& MoveTimer() { return moveTimer_; }
     PictureBox& MovingPicture() { return *movingPicture_; }
     QLabel& FirstRunNotice() { return *firstRunNotice_; }
@@ -61,8 +65,11 @@ class SaverWindow : public QWidget, private Stage {
 
     // The movement step of one timer tick.
     void MoveTick();
-    // The reaction at a screen edge.
+    // The reaction at a screen edge: on the user-interface thread, whichever thread the
+    // step runs on.
     void EdgeEvent(EdgeMethod method) override;
+    // Puts the moving picture at this place, as a movement step does.
+    void MovePicture(int left, int top) override;
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -87,7 +94,12 @@ class SaverWindow : public QWidget, private Stage {
     int Top() const override;
     int Width() const override;
     int Height() const override;
-    void MovePicture(int left, int top) override;
+    QRect PictureArea() const;
+    // Puts a picture into MovingPicture, which takes its size.
+    void SetMovingPicture(const QPixmap& picture);
+    // Once the run is prepared: the steps start on a thread of their own when the server
+    // draws the picture.
+    void StartStepsOnOwnThread();
 
     void ShowFirstRunNotice(bool shown);
     void MeasureWindow();
@@ -132,6 +144,12 @@ class SaverWindow : public QWidget, private Stage {
     QTimer screenCheck_;
     std::unique_ptr<platform::ServerPicture> serverPicture_;
     bool backgroundDrawnByServer_ = false;
+    // Where MovingPicture stands and how large it is: written by the steps, which may run on
+    // the step thread, and read by the input handlers.
+    mutable std::mutex pictureAreaLock_;
+    QRect pictureArea_;
+    // Made last, stopped first: its ticks use everything above.
+    platform::TickThread stepThread_;
 };
 
 }  // namespace kestsss

@@ -1,4 +1,6 @@
 // The saver window's reaction at a screen edge.
+#include <QThread>
+
 #include "common/window_helpers.h"
 #include "platform/sound.h"
 #include "platform/window_placement.h"
@@ -9,13 +11,18 @@
 namespace kestsss {
 
 void SaverWindow::EdgeEvent(EdgeMethod method) {
+    // The step thread waits meanwhile, in the middle of its step.
+    if (QThread::currentThread() != thread()) {
+        stepThread_.RunOnUiThread([this, method] { EdgeEvent(method); });
+        return;
+    }
     const EdgeRule& rule = EdgeRuleFor(method);
     state_.EdgeEventInProgress = true;
-    const QRect before = movingPicture_->geometry();
+    const QRect before = PictureArea();
 
     holdPicture_->SetPicture(movingPicture_->Picture());
-    movingPicture_->SetPicture(secondPicture_->Picture());
-    ShowNow(before.united(movingPicture_->geometry()));
+    SetMovingPicture(secondPicture_->Picture());
+    ShowNow(before.united(PictureArea()));
 
     if (SoundMayPlay(rule, state_.SoundOn, state_.MovingForward)) {
         const std::string sound = ReadSetting(key::Sound);
@@ -25,7 +32,7 @@ void SaverWindow::EdgeEvent(EdgeMethod method) {
         PauseSeconds(PauseSecondsFor(rule, ReadSetting(key::Time4Pic2)));
     }
 
-    movingPicture_->SetPicture(holdPicture_->Picture());
+    SetMovingPicture(holdPicture_->Picture());
     state_.EdgeEventInProgress = false;
 }
 

@@ -34,7 +34,7 @@ void SaverWindow::keyPressEvent(QKeyEvent* event) {
 void SaverWindow::mouseMoveEvent(QMouseEvent* event) {
     // Movement over the picture is not watched, also where the server draws the picture and
     // its widget is hidden.
-    if (isEnabled() && !movingPicture_->geometry().contains(event->position().toPoint())) {
+    if (isEnabled() && !PictureArea().contains(event->position().toPoint())) {
         ReactToPointerMove(*this, RunElements(), event->position().x(), event->position().y());
     }
 }

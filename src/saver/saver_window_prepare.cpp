@@ -33,11 +33,16 @@ bool NamesPicture(std::string_view setting) {
 
 // Puts the picture of the named file into the box; a file that gives no picture leaves the
 // box's own picture in place.
-void LoadPictureInto(PictureBox& box, std::string_view fileName) {
+template <typename PutPicture>
+void LoadPictureInto(std::string_view fileName, PutPicture put) {
     const QImage picture = platform::LoadPicture(fileName);
     if (!picture.isNull()) {
-        box.SetPicture(QPixmap::fromImage(picture));
+        put(QPixmap::fromImage(picture));
     }
+}
+
+void LoadPictureInto(PictureBox& box, std::string_view fileName) {
+    LoadPictureInto(fileName, [&box](const QPixmap& picture) { box.SetPicture(picture); });
 }
 
 // A colour number has red in its lowest byte, green in the next and blue in the third.
@@ -109,7 +114,7 @@ void SaverWindow::PrepareSaverRun() {
 
     const std::string picture = ReadSetting(key::Picture);
     if (NamesPicture(picture)) {
-        LoadPictureInto(*movingPicture_, picture);
+        LoadPictureInto(picture, [this](const QPixmap& loaded) { SetMovingPicture(loaded); });
     }
     platform::Randomize();
     MovePicture(0, static_cast<int>(platform::Rnd() * state_.ScreenHeight));
@@ -143,6 +148,7 @@ void SaverWindow::PrepareSaverRun() {
     }
     DrawPictureOnServer();
     state_.LoadInProgress = false;
+    StartStepsOnOwnThread();
 }
 
 void SaverWindow::SetUpBackground() {

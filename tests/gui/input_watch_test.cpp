@@ -120,7 +120,7 @@ class InputWatchTest : public QObject {
         window_ = std::make_unique<SaverWindow>();
         window_->PrepareSaverRun();
         window_->MoveTimer().stop();
-        window_->MovingPicture().move(0, 0);
+        window_->MovePicture(0, 0);
         return *window_;
     }
 

@@ -402,7 +402,7 @@ class PasswordPromptTest : public QObject {
         KESTSSS_IN_FRESH_COPY(CopyEnd::Passes);
         SaverWindow& w = Prepare();
         w.MoveTimer().stop();
-        w.MovingPicture().move(0, 0);
+        w.MovePicture(0, 0);
         QTest::mouseClick(&w, Qt::LeftButton, {}, {600, 400});
         PasswordPrompt* first = OpenPrompt();
         QVERIFY(first != nullptr);
