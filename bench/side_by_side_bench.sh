@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # The saver side by side with the classic X saver xlock (one bouncing ball, a step every
 # 10 ms) and with the least a Qt 6 full-screen program does (bench/qt_floor_window.cpp), on
-# the same Xvfb, interleaved: every round starts each of the three once, in a turning order.
+# the same Xvfb, interleaved: every round starts each of them once, in a turning order. A
+# fourth, bench/tick_floor.cpp, is the least a saver tick can cost here (a wait on the
+# kernel's clock, one stat of control.ini, one copy of a face-sized picture; plain xcb): the
+# floor of the saver's own movement, below which no design of it can go.
 # For each run bench/side_by_side_probe.cpp measures, from outside the program:
 #   first frame  ms from just before the start to the map of the first window ("map") and to
 #                the first change of the screen's top-left 16x16 pixels ("frame"), polled
@@ -37,9 +40,10 @@ saver=${KESTSSS_BENCH_SAVER:-$build/kestsss}
 # beside the ones it replaces, measured on the same server in one run.
 baseline=${KESTSSS_BENCH_BASELINE:-}
 floor=$build/qt_floor_window
+tick_floor=$build/tick_floor
 probe=$build/side_by_side_probe
 
-for program in "$saver" "$floor" "$xlock" ${baseline:+"$baseline"}; do
+for program in "$saver" "$floor" "$tick_floor" "$xlock" ${baseline:+"$baseline"}; do
     if [ ! -x "$program" ]; then
         echo "side_by_side_bench: no program at $program" >&2
         exit 2
@@ -85,6 +89,7 @@ saver_as() {
 run_saver() { saver_as kestsss "$1" "$saver"; }
 run_before() { saver_as before "$1" "$baseline"; }
 run_floor() { run_one qt-floor "$1" "$floor"; }
+run_tick_floor() { run_one tick-floor "$1" "$tick_floor" "$windir/control.ini"; }
 run_xlock() { run_one xlock "$1" "$xlock" -nolock -mode bounce -count 1 -delay 10000; }
 
 : >"$work/figures"
@@ -95,7 +100,7 @@ for size in $sizes; do
     start_virtual_x "$size" -wr
     for round in $(seq 1 "$rounds"); do
         # Each round starts one later in the list, so that none always comes first.
-        read -r -a programs <<<"saver floor xlock${baseline:+ before}"
+        read -r -a programs <<<"saver floor tick_floor xlock${baseline:+ before}"
         count=${#programs[@]}
         for turn in $(seq 0 $((count - 1))); do
             program=${programs[$(((round + turn) % count))]}
@@ -120,10 +125,10 @@ summary() {
         }' "$work/figures"
 }
 
-# The ratio saver / other of each round, of one figure (or of the sum of two), as a median
+# The ratio one / other of each round, of one figure (or of the sum of two), as a median
 # with its range.
-ratio() {
-    awk -v size="$1" -v other="$2" -v keys="$3" '
+ratio_of() {
+    awk -v size="$1" -v one="$2" -v other="$3" -v keys="$4" '
         function figure(line,    i, kv, total, k, parts) {
             total = 0
             k = split(keys, parts, "+")
@@ -133,7 +138,7 @@ ratio() {
             }
             return total
         }
-        $1 == size && $2 == "kestsss" { saver[$3] = figure($0) }
+        $1 == size && $2 == one { saver[$3] = figure($0) }
         $1 == size && $2 == other { them[$3] = figure($0) }
         END {
             for (r in saver) if ((r in them) && them[r] > 0) v[n++] = saver[r] / them[r]
@@ -143,14 +148,15 @@ ratio() {
             printf "%.2f [%.2f-%.2f]", m, v[0], v[n - 1]
         }' "$work/figures"
 }
+ratio() { ratio_of "$1" kestsss "$2" "$3"; }
 
 printf '\nside by side, %s rounds, CPU over %s s; median [min-max]\n' "$rounds" "$cpu_seconds"
 for size in $sizes; do
     printf '\n%s\n' "$size"
-    printf '%-9s %-22s %-22s %-22s %-22s %-20s %-16s\n' program "client CPU ms/s" \
+    printf '%-10s %-22s %-22s %-22s %-22s %-20s %-16s\n' program "client CPU ms/s" \
         "X server CPU ms/s" "first frame ms" "window map ms" "frames/s" "peak MB"
-    for name in kestsss ${baseline:+before} xlock qt-floor; do
-        printf '%-9s %-22s %-22s %-22s %-22s %-20s %-16s\n' "$name" \
+    for name in kestsss ${baseline:+before} xlock qt-floor tick-floor; do
+        printf '%-10s %-22s %-22s %-22s %-22s %-20s %-16s\n' "$name" \
             "$(summary "$size" "$name" client_cpu 1000 %.2f)" \
             "$(summary "$size" "$name" xserver_cpu 1000 %.2f)" \
             "$(summary "$size" "$name" first_frame_ms 1 %.0f)" \
@@ -164,6 +170,9 @@ for size in $sizes; do
     printf 'kestsss / qt-floor: client+X CPU %s, first frame %s, peak %s\n' \
         "$(ratio "$size" qt-floor client_cpu+xserver_cpu)" \
         "$(ratio "$size" qt-floor first_frame_ms)" "$(ratio "$size" qt-floor peak_kb)"
+    printf 'tick-floor / xlock: client+X CPU %s, client CPU %s\n' \
+        "$(ratio_of "$size" tick-floor xlock client_cpu+xserver_cpu)" \
+        "$(ratio_of "$size" tick-floor xlock client_cpu)"
     if [ -n "$baseline" ]; then
         printf 'kestsss / before:   client+X CPU %s, first frame %s, peak %s\n' \
             "$(ratio "$size" before client_cpu+xserver_cpu)" \
