@@ -170,6 +170,9 @@ for size in $sizes; do
     printf 'kestsss / qt-floor: client+X CPU %s, first frame %s, peak %s\n' \
         "$(ratio "$size" qt-floor client_cpu+xserver_cpu)" \
         "$(ratio "$size" qt-floor first_frame_ms)" "$(ratio "$size" qt-floor peak_kb)"
+    printf 'kestsss / tick-floor: client+X CPU %s, client CPU %s\n' \
+        "$(ratio "$size" tick-floor client_cpu+xserver_cpu)" \
+        "$(ratio "$size" tick-floor client_cpu)"
     printf 'tick-floor / xlock: client+X CPU %s, client CPU %s\n' \
         "$(ratio_of "$size" tick-floor xlock client_cpu+xserver_cpu)" \
         "$(ratio_of "$size" tick-floor xlock client_cpu)"
