@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <map>
+#include <mutex>
 #include <vector>
 
 #include "platform/native_window_watch.h"
@@ -52,6 +53,7 @@ class XcbPicture final : public ServerPicture {
     }
 
     void SetBackdrop(const Backdrop& backdrop) override {
+        const std::lock_guard held(lock_);
         FreeBackdrop();
         const std::uint32_t pixel = Rgb32Pixel(backdrop.colour);
         xcb_change_gc(connection_, colourGc_, XCB_GC_FOREGROUND, &pixel);
@@ -71,11 +73,13 @@ class XcbPicture final : public ServerPicture {
     }
 
     void SetPicture(const QPixmap& picture) override {
+        const std::lock_guard held(lock_);
         current_ = &PixmapFor(picture);
         xcb_flush(connection_);
     }
 
     void Present(QPoint place) override {
+        const std::lock_guard held(lock_);
         if (!backdropSet_ || current_ == nullptr) {
             return;
         }
@@ -251,6 +255,9 @@ class XcbPicture final : public ServerPicture {
 
     xcb_pixmap_t Upload(const QImage& image) { return UploadRgb32(connection_, root_, image); }
 
+    // Held by each call: the user-interface thread sets the backdrop and the picture, and
+    // draws after an exposure, while the step thread draws the steps.
+    std::mutex lock_;
     xcb_connection_t* connection_;
     // The window's id as the user-interface thread last saw it made, and as drawn into.
     std::atomic<xcb_window_t> shown_;

@@ -7,8 +7,8 @@
 // (after an exposure) is covered again by the next Present.
 //
 // It speaks to the X server through a connection of its own, so that Present can come from
-// a thread other than the user-interface thread (a clock of the movement's own); its calls
-// must not overlap.
+// a thread other than the user-interface thread (a clock of the movement's own). Its calls
+// may come from either thread: each waits for the one under way.
 #pragma once
 
 #include <QColor>
