@@ -28,7 +28,6 @@ class TickThread {
     // Waits for the tick under way, if any (at most one interval more); no tick comes after.
     // From the user-interface thread.
     void Stop();
-    bool Running() const { return thread_.joinable(); }
 
     // From inside a tick: runs `work` on the user-interface thread, between its events, and
     // waits until it has run. The tick's state is then the user-interface thread's to change.
