@@ -51,8 +51,11 @@ start_x_server
 
 xautolock -time 10 -locker "$program /s" -nocloseout -nocloseerr 2>"$scratch/xautolock.err" &
 xautolock_pid=$!
-# xautolock's -locknow goes to the running copy through a property of the root window.
-wait_until 5 sh -c 'xautolock -locknow 2>/dev/null' || fail "xautolock does not answer"
+# xautolock's -locknow goes to the running copy through a property of the root window. A
+# message that comes before the copy watches that property is lost (about one start in ten),
+# so it goes again until a saver covers the screen; a copy whose locker runs starts no other.
+locked_now() { xautolock -locknow 2>/dev/null && wait_until 2 covers_the_screen; }
+wait_until 15 locked_now || fail "xautolock does not start the saver"
 run_ends_on_a_key xautolock "$xautolock_pid"
 kill "$xautolock_pid"
 
