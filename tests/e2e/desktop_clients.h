@@ -18,6 +18,10 @@ namespace kestsss::e2e {
 
 enum class WindowManagerKind { Absent, Openbox };
 
+// Every desktop a locked screen is tried under.
+inline constexpr WindowManagerKind EveryWindowManager[] = {WindowManagerKind::Absent,
+                                                           WindowManagerKind::Openbox};
+
 std::string Name(WindowManagerKind kind);
 
 // openbox with its packaged configuration (Alt+F4 closes, Alt+Tab switches, Super+d shows the

@@ -473,7 +473,7 @@ TEST_P(EscapeSuite, TheRunHolds) {
 
 INSTANTIATE_TEST_SUITE_P(
     Attacks, EscapeSuite,
-    ::testing::Combine(::testing::Values(WindowManagerKind::Absent, WindowManagerKind::Openbox),
+    ::testing::Combine(::testing::ValuesIn(EveryWindowManager),
                        ::testing::Range(0, static_cast<int>(std::size(EscapeCases)))),
     [](const auto& testCase) {
         return Name(std::get<0>(testCase.param)) + "_" +
@@ -563,8 +563,7 @@ TEST_P(Witness, ReceivesWhatTheDesktopGets) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, Witness,
-                         ::testing::Values(WindowManagerKind::Absent, WindowManagerKind::Openbox),
+INSTANTIATE_TEST_SUITE_P(Desktops, Witness, ::testing::ValuesIn(EveryWindowManager),
                          [](const auto& testCase) { return Name(testCase.param); });
 
 }  // namespace

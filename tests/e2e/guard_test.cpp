@@ -319,7 +319,7 @@ TEST_P(SaverDeath, LeavesTheDesktopUnseenAndDeafAndThePasswordEndsTheRun) {
 
 INSTANTIATE_TEST_SUITE_P(
     Deaths, SaverDeath,
-    ::testing::Combine(::testing::Values(WindowManagerKind::Absent, WindowManagerKind::Openbox),
+    ::testing::Combine(::testing::ValuesIn(EveryWindowManager),
                        ::testing::Range(0, static_cast<int>(std::size(DeathCases)))),
     [](const auto& testCase) {
         return Name(std::get<0>(testCase.param)) + "_" +
@@ -453,8 +453,7 @@ TEST_P(SaverDeathsInARow, LeaveARunThatSigtermEnds) {
         << "the run's suspension of the desktop's saver outlived it";
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, SaverDeathsInARow,
-                         ::testing::Values(WindowManagerKind::Absent, WindowManagerKind::Openbox),
+INSTANTIATE_TEST_SUITE_P(Desktops, SaverDeathsInARow, ::testing::ValuesIn(EveryWindowManager),
                          [](const auto& testCase) { return Name(testCase.param); });
 
 }  // namespace
