@@ -239,6 +239,10 @@ bool GuardScreen::TakeGrab() {
 }
 
 void GuardScreen::ReleaseGrab() {
+    // A key that comes between this and the saver's own grab goes to the focus: to the
+    // guard's window, not to the window that a window manager focused after the dead saver's
+    // windows went.
+    xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_POINTER_ROOT, window_, XCB_CURRENT_TIME);
     xcb_ungrab_keyboard(connection_, XCB_CURRENT_TIME);
     xcb_ungrab_pointer(connection_, XCB_CURRENT_TIME);
     // A round trip: once its answer is here, the server has handled both.
