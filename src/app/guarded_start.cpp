@@ -13,6 +13,7 @@
 #include "platform/guard_link.h"
 #include "platform/guard_protocol.h"
 #include "platform/screen_saver_activation.h"
+#include "settings/run_lock.h"
 #include "settings/settings.h"
 
 // Xlib last: its macros (Bool, Status, None) break the Qt headers.
@@ -81,7 +82,7 @@ constexpr GuardTask GuardTasks[] = {
 
 void HandProtectedRunToGuard(std::string_view argumentText, char** argv) {
     if (ModeForArguments(argumentText) == StartMode::Saver && !platform::RunsUnderGuard() &&
-        ReadSetting(key::PWProtected) == "1") {
+        RunIsLocked()) {
         platform::StartGuard(argv);
     }
 }

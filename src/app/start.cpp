@@ -11,6 +11,7 @@
 #include "platform/screen_saver_activation.h"
 #include "platform/window_placement.h"
 #include "saver/saver_window.h"
+#include "settings/run_lock.h"
 #include "settings/settings.h"
 #include "setup/setup_dialog.h"
 
@@ -31,10 +32,9 @@ constexpr std::array SwitchTable{
     SwitchEntry{"", StartMode::Setup},
 };
 
-// Only a run that asks for the password on every input is a lock; "PWProtected" is read once,
-// at the start of the run.
-platform::TerminalSignals TerminalSignalsFor(std::string_view protection) {
-    return protection == "1" ? platform::TerminalSignals::Ignored : platform::TerminalSignals::End;
+// "PWProtected" is read once, at the start of the run.
+platform::TerminalSignals TerminalSignalsFor(bool locked) {
+    return locked ? platform::TerminalSignals::Ignored : platform::TerminalSignals::End;
 }
 
 void StartSaver(bool logging) {
@@ -47,7 +47,7 @@ void StartSaver(bool logging) {
     // closing the terminal it was started from; only SIGTERM, which an idle locker sends its
     // locker, ends it.
     platform::OnTerminationSignal([run = saver->RunElements()] { EndSaverRun(run); },
-                                  TerminalSignalsFor(ReadSetting(key::PWProtected)));
+                                  TerminalSignalsFor(RunIsLocked()));
     platform::TellGuardOfWindows();
     // A saver that the guard started again goes on with the run that its predecessor began.
     if (logging) {

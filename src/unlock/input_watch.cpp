@@ -6,20 +6,16 @@
 
 #include "common/end_run.h"
 #include "log/activity_log.h"
+#include "settings/run_lock.h"
 #include "settings/settings.h"
 #include "unlock/password_prompt.h"
 
 namespace kestsss {
 namespace {
 
-// "PWProtected": "0" or "" end the run without a password; only "1" lets pointer movement
-// ask for it; any other text asks for it on clicks and keys alone.
-constexpr std::string_view PasswordOff = "0";
+// Of the values that make a run a lock, only "1" lets pointer movement ask for the password;
+// any other asks for it on clicks and keys alone.
 constexpr std::string_view PasswordOn = "1";
-
-bool EndsWithoutPassword(std::string_view protection) {
-    return protection == PasswordOff || protection.empty();
-}
 
 std::int16_t WholePixels(double coordinate) {
     return ToInt16(RoundHalfEven(coordinate));
@@ -44,8 +40,7 @@ void ReactToInput(QWidget& saverWindow, const SaverRunElements& run, std::string
     if (ReadSetting(setting) == FlagOn) {
         return;
     }
-    const std::string protection = ReadSetting(key::PWProtected);
-    if (EndsWithoutPassword(protection)) {
+    if (!RunIsLocked()) {
         EndSaverRun(run);
     }
     OpenPasswordPrompt(saverWindow, run);
@@ -74,7 +69,7 @@ void ReactToPointerMove(QWidget& saverWindow, const SaverRunElements& run, doubl
                        watch.ReferenceY < y - s || watch.ReferenceY > y + s;
     if (moved) {
         const std::string protection = ReadSetting(key::PWProtected);
-        if (EndsWithoutPassword(protection)) {
+        if (!IsLockValue(protection)) {
             EndSaverRun(run);
         }
         // Otherwise the reference stays, and the next event is measured against it too.
@@ -88,7 +83,7 @@ void ReactToPointerMove(QWidget& saverWindow, const SaverRunElements& run, doubl
 }
 
 void ReactToRefusedGrab(const SaverRunElements& run) {
-    if (EndsWithoutPassword(ReadSetting(key::PWProtected))) {
+    if (!RunIsLocked()) {
         std::fputs(
             "kestsss: another program holds the keyboard or the mouse; the run goes on without "
             "them\n",

@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 
 #include "e2e/harness.h"
 #include "support/hostile_pictures.h"
@@ -83,9 +84,10 @@ TEST(SignalDuringLongCall, EndsTheRunWhoseMetafileHangsItsDecoder) {
     ExpectPromptEnd(run);
 }
 
-// A protected run whose desktop password is "abc".
-void WriteProtectedRun(SaverRun& run) {
-    run.Write({{"Speed", "5"}, {"Mute", "True"}, {"Keep Log", "True"}, {"PWProtected", "1"}});
+// A protected run whose desktop password is "abc", "PWProtected" holding `protection`.
+void WriteProtectedRun(SaverRun& run, const std::string& protection = "1") {
+    run.Write(
+        {{"Speed", "5"}, {"Mute", "True"}, {"Keep Log", "True"}, {"PWProtected", protection}});
     run.WriteStoredPassword(EncodedAbc);
 }
 
@@ -94,22 +96,55 @@ bool Locked(SaverRun& run) {
            run.X().KeyboardGrabbedElsewhere() && run.X().PointerGrabbedElsewhere();
 }
 
-// A Ctrl+C or a closed terminal leaves a locked screen locked; an idle locker's SIGTERM still
-// ends it, the desktop given back.
-TEST(SignalToAProtectedRun, OnlySigtermEndsIt) {
+// The saver process of a guarded run: the child of the process that was started.
+std::optional<pid_t> SaverUnderGuard(pid_t guard) {
+    std::ifstream children("/proc/" + std::to_string(guard) + "/task/" + std::to_string(guard) +
+                           "/children");
+    pid_t child = 0;
+    if (children >> child) {
+        return child;
+    }
+    return std::nullopt;
+}
+
+// Every value that asks for the password on input makes the run a lock for everything else
+// too: a guard holds it, a Ctrl+C or a closed terminal (to the guard or to the saver itself)
+// leaves it locked, a saver killed outright is replaced; an idle locker's SIGTERM still ends
+// it, the desktop given back.
+class SignalToAProtectedRun : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(SignalToAProtectedRun, OnlySigtermEndsIt) {
     SaverRun run;
     run.X().SetScreenSaverTimeout(DesktopTimeout);
-    WriteProtectedRun(run);
+    WriteProtectedRun(run, GetParam());
     run.Start();
     ASSERT_TRUE(run.WaitUntilRunning());
     ASSERT_TRUE(WaitUntil([&] { return Locked(run); }, 3s));
+    const std::optional<pid_t> saver = SaverUnderGuard(run.Saver().Pid());
+    ASSERT_TRUE(saver) << "no guard holds the run";
     for (const int signal : {SIGHUP, SIGINT}) {
+        ASSERT_EQ(kill(*saver, signal), 0);
         EXPECT_FALSE(run.EndBy(signal)) << strsignal(signal) << " ended the protected run";
         EXPECT_TRUE(Locked(run)) << "not locked after " << strsignal(signal);
+        EXPECT_EQ(SaverUnderGuard(run.Saver().Pid()), saver)
+            << strsignal(signal) << " ended the saver";
     }
+    ASSERT_EQ(kill(*saver, SIGKILL), 0);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const std::optional<pid_t> now = SaverUnderGuard(run.Saver().Pid());
+            return now && now != saver && Locked(run);
+        },
+        StartTimeout))
+        << "no saver took over from the killed one";
     WaitUntilSaverSwitchedOff(run);
     ExpectPromptEnd(run);
 }
+
+INSTANTIATE_TEST_SUITE_P(Values, SignalToAProtectedRun, ::testing::Values("1", "2", "yes"),
+                         [](const auto& value) {
+                             return "PWProtected_" + std::string(value.param);
+                         });
 
 // Killed outright, or crashed, the run can give nothing back: the X server lifts the hold on
 // its screen saver itself, so the desktop's idle locking works on, its timeout unchanged.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "settings/run_lock.h"
 #include "support/temp_windows_dir.h"
 
 namespace kestsss {
@@ -40,6 +41,26 @@ TEST(SettingsTest, ALongValueIsCutTo254Bytes) {
         value += static_cast<char>('a' + i % 26);
     ASSERT_NE(WriteSetting(SettingsSection, key::Picture, value, SettingsFile), 0);
     EXPECT_EQ(ReadSetting(key::Picture), value.substr(0, 254));
+}
+
+// What the reader hands on is trimmed already; everything but "0" and "" is a lock, whatever
+// the pointer rule makes of it.
+TEST(SettingsTest, EveryPasswordValueButZeroAndEmptyMakesTheRunALock) {
+    test::TempWindowsDir windowsDir;
+    const struct {
+        const char* stored;
+        bool locked;
+    } cases[] = {
+        {"1", true},  {"2", true},  {"yes", true},    {"True", true}, {"00", true},
+        {"-1", true}, {"0", false}, {"  0  ", false}, {"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << '"' << c.stored << '"');
+        ASSERT_NE(WriteSetting(SettingsSection, key::PWProtected, c.stored, SettingsFile), 0);
+        EXPECT_EQ(RunIsLocked(), c.locked);
+    }
+    windowsDir.Write("control.ini", "[Screen Saver.Kest's]\nSpeed=5\n");
+    EXPECT_FALSE(RunIsLocked()) << "a missing key";
 }
 
 TEST(SettingsTest, LeadingNumber) {
