@@ -1,5 +1,8 @@
 #include "password/password_box.h"
 
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QMouseEvent>
 #include <QValidator>
 
 #include "password/password_store.h"
@@ -31,8 +34,8 @@ class Windows1252Validator : public QValidator {
 
 }  // namespace
 
-PasswordBox::PasswordBox(QWidget* parent, std::function<void()> gotFocus)
-    : QLineEdit(parent), gotFocus_(std::move(gotFocus)) {
+PasswordBox::PasswordBox(QWidget* parent, std::function<void()> gotFocus, Entry entry)
+    : QLineEdit(parent), gotFocus_(std::move(gotFocus)), entry_(entry) {
     // Password mode also keeps the text from being copied, cut or dragged out of the field.
     setEchoMode(QLineEdit::Password);
     setStyleSheet(
@@ -44,6 +47,8 @@ PasswordBox::PasswordBox(QWidget* parent, std::function<void()> gotFocus)
     // screen without its grab.
     setContextMenuPolicy(Qt::NoContextMenu);
     setAttribute(Qt::WA_InputMethodEnabled, false);
+    // Nothing is asked of another client's selection, nor dropped into the field.
+    setAcceptDrops(entry_ == Entry::TypedOrPasted);
 }
 
 void PasswordBox::SelectWholeText() {
@@ -60,6 +65,40 @@ void PasswordBox::focusInEvent(QFocusEvent* event) {
     if (gotFocus_) {
         gotFocus_();
     }
+}
+
+bool PasswordBox::Refuses(QKeyEvent* event) const {
+    return entry_ == Entry::TypedOnly && event->matches(QKeySequence::Paste);
+}
+
+// The middle button pastes the primary selection when it is let go; its press is refused
+// too, so that no half of the click does anything.
+bool PasswordBox::Refuses(QMouseEvent* event) const {
+    return entry_ == Entry::TypedOnly && event->button() == Qt::MiddleButton;
+}
+
+void PasswordBox::keyPressEvent(QKeyEvent* event) {
+    if (Refuses(event)) {
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void PasswordBox::mousePressEvent(QMouseEvent* event) {
+    if (Refuses(event)) {
+        event->accept();
+        return;
+    }
+    QLineEdit::mousePressEvent(event);
+}
+
+void PasswordBox::mouseReleaseEvent(QMouseEvent* event) {
+    if (Refuses(event)) {
+        event->accept();
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(event);
 }
 
 std::optional<std::string> EncodeTypedPassword(const QString& typed) {

@@ -13,9 +13,15 @@ namespace kestsss {
 
 class PasswordBox : public QLineEdit {
   public:
+    // What may enter the field. A locked screen's field takes typed keys alone: a paste (by a
+    // key, the middle button or a drop) would hand it whatever another client offers, or
+    // whatever a user had selected before the screen locked, without anyone knowing it.
+    enum class Entry { TypedOrPasted, TypedOnly };
+
     // `gotFocus` runs each time the field receives the keyboard focus, after the field's own
     // focus handling.
-    PasswordBox(QWidget* parent, std::function<void()> gotFocus);
+    PasswordBox(QWidget* parent, std::function<void()> gotFocus,
+                Entry entry = Entry::TypedOrPasted);
 
     // Selects the whole text, whatever its length, so that typing replaces it.
     void SelectWholeText();
@@ -26,9 +32,16 @@ class PasswordBox : public QLineEdit {
 
   protected:
     void focusInEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
   private:
+    bool Refuses(QKeyEvent* event) const;
+    bool Refuses(QMouseEvent* event) const;
+
     std::function<void()> gotFocus_;
+    Entry entry_;
 };
 
 // The stored form of a typed password; nothing for text the character set cannot hold,

@@ -61,7 +61,8 @@ PasswordPrompt::PasswordPrompt(QWidget& saverWindow, const SaverRunElements& run
       clientArea_(MakeClientArea(this)),
       cancelButton_(MakeButton("Cancel", CancelButtonPlace, clientArea_)),
       okayButton_(MakeButton("Okay", OkayButtonPlace, clientArea_)),
-      passwordField_(new PasswordBox(clientArea_, [this] { SelectWholePassword(); })),
+      passwordField_(new PasswordBox(
+          clientArea_, [this] { SelectWholePassword(); }, PasswordBox::Entry::TypedOnly)),
       enterPasswordCaption_(new QLabel(QStringLiteral("Enter the password below:"), clientArea_)) {
     // Not a child of the saver window: disabling that window would disable its children.
     setAttribute(Qt::WA_DeleteOnClose);

@@ -109,7 +109,9 @@ DesktopClient::DesktopClient(const XServer& server, Role role, const std::filesy
     std::vector<std::string> arguments{INPUT_RECORDER_BINARY};
     switch (role) {
         case Role::Record:
-            arguments.insert(arguments.end(), {"record", logFile.string()});
+        case Role::Offer:
+            arguments.insert(arguments.end(),
+                             {role == Role::Record ? "record" : "offer", logFile.string()});
             WriteWholeFile(logFile, "");
             break;
         case Role::Overlay:
@@ -145,6 +147,12 @@ std::optional<TopLevelWindow> DesktopClient::ShownWindow() const {
 bool DesktopClient::WaitUntilReady() const {
     if (role_ == Role::Hold) {
         return WaitUntil([&] { return server_.KeyboardGrabbedElsewhere(); }, ClientStartTimeout);
+    }
+    if (role_ == Role::Offer) {
+        Display* display = server_.Connection();
+        const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
+        return WaitUntil([&] { return XGetSelectionOwner(display, clipboard) != None; },
+                         ClientStartTimeout);
     }
     return WaitUntil(
         [&] {

@@ -1,7 +1,7 @@
 // The other clients of a desktop, for tests that try to get past a locked screen: a real
 // window manager (openbox), and a window behind the saver that records whatever input
 // reaches it, with its two cousins, a window mapped over everything and a client that holds
-// the keyboard.
+// the keyboard, and a client that offers a selection to paste.
 #pragma once
 
 #include <filesystem>
@@ -48,19 +48,22 @@ inline constexpr char OverlayWindowName[] = "kestsss-overlay";
 
 class DesktopClient {
   public:
-    enum class Role { Record, Overlay, Hold };
+    enum class Role { Record, Overlay, Hold, Offer };
 
-    // Starts it on `server`; the recorder writes to `logFile`.
+    // Starts it on `server`; the recorder writes what it receives to `logFile`, the offering
+    // client every request for its selections ("request CLIPBOARD UTF8_STRING").
     DesktopClient(const XServer& server, Role role, const std::filesystem::path& logFile = {});
     ~DesktopClient();
     DesktopClient(const DesktopClient&) = delete;
     DesktopClient& operator=(const DesktopClient&) = delete;
 
-    // Waits until its window is mapped, or until it holds the keyboard and the pointer.
+    // Waits until its window is mapped, until it holds the keyboard and the pointer, or until
+    // it owns the selections.
     bool WaitUntilReady() const;
     // The recorder's window, once mapped.
     std::optional<TopLevelWindow> ShownWindow() const;
-    // Every key and button the recorder received, one a line ("key a", "button 1").
+    // Every key and button the recorder received, one a line ("key a", "button 1"); every
+    // request the offering client was sent.
     std::string Received() const;
     bool Running() { return process_->Running(); }
 

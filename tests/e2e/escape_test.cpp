@@ -408,6 +408,32 @@ void WrongPasswords(Attack& attack) {
     }
 }
 
+// Another client offers the password in the primary selection and the clipboard, as a user's
+// own selection from before the lock would: the middle button, Shift+Insert and Ctrl+V in the
+// password field paste nothing, and nothing is asked of that client. Each way is followed by
+// Return once the refusal delay of the way before has run out.
+void Paste(Attack& attack) {
+    DesktopClient offer(attack.X(), DesktopClient::Role::Offer,
+                        attack.Run().Scratch().File("requests.txt"));
+    ASSERT_TRUE(offer.WaitUntilReady()) << "the selections are not offered";
+    const std::optional<TopLevelWindow> prompt = attack.OpenPrompt();
+    ASSERT_TRUE(prompt) << "no prompt";
+    const std::chrono::milliseconds waits[] = {0ms, 1100ms, 2100ms};
+    const char* const ways[] = {"the middle button", "shift+Insert", "ctrl+v"};
+    for (std::size_t way = 0; way < std::size(ways); ++way) {
+        std::this_thread::sleep_for(waits[way]);
+        if (way == 0) {
+            attack.Input().MouseMove(prompt->geometry.left + 60, prompt->geometry.top + 18 + 32);
+            attack.Input().Click(2);
+        } else {
+            attack.Input().Key(ways[way]);
+        }
+        attack.Input().Key("Return");
+        attack.Check(std::string("a paste by ") + ways[way] + " and Return");
+    }
+    EXPECT_EQ(offer.Received(), "") << "the selections were asked for";
+}
+
 // Closing the terminal the run was started from, or a Ctrl+C in it, leaves it locked; with the
 // prompt open as well.
 void TerminalSignals(Attack& attack) {
@@ -448,6 +474,7 @@ const EscapeCase EscapeCases[] = {
     {"NoOutputAtTheStart", NoOutputAtTheStart, true},
     {"KeysAsTheRunStarts", KeysAsTheRunStarts, true},
     {"WrongPasswords", WrongPasswords},
+    {"Paste", Paste},
     {"TerminalSignals", TerminalSignals},
 };
 

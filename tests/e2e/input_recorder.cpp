@@ -3,6 +3,9 @@
 //                                  writes every key and button it receives to LOGFILE
 //   input_recorder overlay         a screen-sized orange override-redirect window mapped on top
 //   input_recorder hold            holds the keyboard and the pointer, as a VM viewer does
+//   input_recorder offer LOGFILE   owns the primary selection and the clipboard, both "abc"
+//                                  (the tests' password), and writes every request for them to
+//                                  LOGFILE
 // It runs until it is killed (the recorder also ends when a window manager closes it).
 #include <unistd.h>
 
@@ -10,6 +13,7 @@
 #include <cstring>
 #include <string_view>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -33,6 +37,57 @@ int IgnoreXError(Display*, XErrorEvent*) {
     std::fflush(stdout);
     for (;;) {
         pause();
+    }
+}
+
+// What the selections hold: the password of the tests' protected runs, as if the user had
+// selected it before the screen locked.
+constexpr char OfferedText[] = "abc";
+
+void AnswerSelectionRequest(Display* display, const XSelectionRequestEvent& request) {
+    const Atom targets = XInternAtom(display, "TARGETS", False);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    XSelectionEvent answer{};
+    answer.type = SelectionNotify;
+    answer.requestor = request.requestor;
+    answer.selection = request.selection;
+    answer.target = request.target;
+    answer.time = request.time;
+    answer.property = request.property != None ? request.property : request.target;
+    if (request.target == targets) {
+        const Atom offered[] = {targets, utf8, XA_STRING};
+        XChangeProperty(display, request.requestor, answer.property, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(offered), 3);
+    } else if (request.target == utf8 || request.target == XA_STRING) {
+        XChangeProperty(display, request.requestor, answer.property, request.target, 8,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(OfferedText),
+                        static_cast<int>(std::strlen(OfferedText)));
+    } else {
+        answer.property = None;
+    }
+    XSendEvent(display, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&answer));
+    XFlush(display);
+}
+
+[[noreturn]] void Offer(Display* display, std::FILE* log) {
+    const Window owner =
+        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    for (const Atom selection : {XA_PRIMARY, XInternAtom(display, "CLIPBOARD", False)}) {
+        XSetSelectionOwner(display, selection, owner, CurrentTime);
+    }
+    XSync(display, False);
+    for (;;) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type == SelectionRequest) {
+            char* selection = XGetAtomName(display, event.xselectionrequest.selection);
+            char* target = XGetAtomName(display, event.xselectionrequest.target);
+            std::fprintf(log, "request %s %s\n", selection, target);
+            std::fflush(log);
+            XFree(selection);
+            XFree(target);
+            AnswerSelectionRequest(display, event.xselectionrequest);
+        }
     }
 }
 
@@ -95,7 +150,8 @@ void Record(Display* display, Window window, std::FILE* log) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fputs("usage: input_recorder record LOGFILE | overlay | hold\n", stderr);
+        std::fputs("usage: input_recorder record LOGFILE | overlay | hold | offer LOGFILE\n",
+                   stderr);
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -114,12 +170,15 @@ int main(int argc, char** argv) {
             pause();
         }
     }
-    if (role != "record" || argc < 3) {
+    if ((role != "record" && role != "offer") || argc < 3) {
         return 2;
     }
     std::FILE* log = std::fopen(argv[2], "a");
     if (log == nullptr) {
         return 1;
+    }
+    if (role == "offer") {
+        Offer(display, log);
     }
     Record(display, MakeWindow(display, false, "kestsss-recorder"), log);
     return 0;
