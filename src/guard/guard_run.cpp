@@ -101,6 +101,7 @@ int Guard::Run() {
         return ExitStatusOf(status);
     }
     screen_.KeepAbove();
+    saver_.TellFrame(screen_.Window());
     while (!exitStatus_) {
         while (OnScreenNews()) {
         }
@@ -127,6 +128,8 @@ int Guard::Run() {
         if (screen_.Broken() && !screen_.Reopen()) {
             return 1;  // the X server is gone
         }
+        // A new saver, and a window made again, are told where the saver's windows go.
+        saver_.TellFrame(screen_.Window());
     }
     return *exitStatus_;
 }

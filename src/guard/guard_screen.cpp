@@ -11,7 +11,10 @@ namespace {
 
 constexpr std::uint32_t RootEvents =
     XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-constexpr std::uint32_t WindowEvents = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_KEY_PRESS;
+// The saver's windows are children of the guard's: their unmapping and destruction are told
+// to it as those of its other windows are.
+constexpr std::uint32_t WindowEvents =
+    XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
 constexpr std::uint16_t PointerEvents =
     XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION;
 
@@ -92,8 +95,8 @@ bool GuardScreen::MakeWindow() {
     xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_NAME,
                         XCB_ATOM_STRING, 8, sizeof GuardWindowName - 1, GuardWindowName);
     xcb_map_window(connection_, window_);
-    // Made again while a saver runs, the window goes below the saver's at the next look, and
-    // the focus stays with the saver.
+    // Made again while a saver runs, the window is the saver's new frame, and the focus
+    // stays with the saver, which goes on holding the grab.
     if (saverBase_ == 0) {
         RaiseAndFocus();
     }
@@ -113,24 +116,34 @@ ScreenNews GuardScreen::ReadNews() {
                 if (configure->window == root_) {
                     FollowRootSize(configure->width, configure->height);
                 }
-                news.stackingChanged = true;
+                news.stackingChanged = news.stackingChanged || configure->event == root_;
                 break;
             }
-            case XCB_MAP_NOTIFY:
-            case XCB_REPARENT_NOTIFY:
-            case XCB_CIRCULATE_NOTIFY:
-                news.stackingChanged = true;
+            case XCB_MAP_NOTIFY: {
+                const auto* map = reinterpret_cast<xcb_map_notify_event_t*>(event);
+                news.stackingChanged = news.stackingChanged || map->event == root_;
                 break;
+            }
+            case XCB_REPARENT_NOTIFY: {
+                const auto* reparent = reinterpret_cast<xcb_reparent_notify_event_t*>(event);
+                news.stackingChanged = news.stackingChanged || reparent->event == root_;
+                break;
+            }
+            case XCB_CIRCULATE_NOTIFY: {
+                const auto* circulate = reinterpret_cast<xcb_circulate_notify_event_t*>(event);
+                news.stackingChanged = news.stackingChanged || circulate->event == root_;
+                break;
+            }
             case XCB_UNMAP_NOTIFY: {
                 const auto* unmap = reinterpret_cast<xcb_unmap_notify_event_t*>(event);
                 news.saverWindowGone = news.saverWindowGone || IsSaverWindow(unmap->window);
-                news.stackingChanged = true;
+                news.stackingChanged = news.stackingChanged || unmap->event == root_;
                 break;
             }
             case XCB_DESTROY_NOTIFY: {
                 const auto* destroy = reinterpret_cast<xcb_destroy_notify_event_t*>(event);
                 news.saverWindowGone = news.saverWindowGone || IsSaverWindow(destroy->window);
-                news.stackingChanged = true;
+                news.stackingChanged = news.stackingChanged || destroy->event == root_;
                 break;
             }
             case XCB_EXPOSE:
@@ -163,8 +176,7 @@ std::optional<xcb_window_t> GuardScreen::HighestOtherWindowAbove(const xcb_windo
     for (int i = ours + 1; i < count; ++i) {
         auto attributes = OwnedReply(xcb_get_window_attributes_reply(
             connection_, cookies[static_cast<std::size_t>(i - ours - 1)], nullptr));
-        if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE &&
-            !IsSaverWindow(children[i])) {
+        if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE) {
             highest = children[i];
         }
     }

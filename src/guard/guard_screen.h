@@ -1,6 +1,8 @@
 // The guard's hold on the screen: one black override-redirect window over the whole root
-// window, kept above every window but the saver's, and the keyboard and pointer grab that
-// the guard holds while no saver does. A connection of its own to the X server, through xcb.
+// window, kept above every other window, in which the saver makes its own (its frame), and
+// the keyboard and pointer grab that the guard holds while no saver does. The keyboard focus
+// that the saver gives its windows falls back to this window when they go, so no key has
+// another client's window to go to. A connection of its own to the X server, through xcb.
 #pragma once
 
 #include <xcb/xcb.h>
@@ -45,8 +47,8 @@ class GuardScreen {
     // Reads every event the server has sent.
     ScreenNews ReadNews();
 
-    // Puts the window back where it belongs: mapped, as large as the root window, directly
-    // above the highest mapped window that is not the saver's. Made again when destroyed.
+    // Puts the window back where it belongs: mapped, as large as the root window, above every
+    // other mapped window. Made again when destroyed, with a new id.
     void KeepAbove();
     // Puts the window on top of everything and gives it the input focus.
     void RaiseAndFocus();

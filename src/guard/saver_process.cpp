@@ -29,6 +29,7 @@ void SaverProcess::Watch(pid_t pid, int socket) {
     pidDescriptor_ = ProcessEndDescriptor(pid);
     lastSign_ = Clock::now();
     reportedEnd_.reset();
+    frameTold_ = 0;
 }
 
 void SaverProcess::Forget() {
@@ -113,6 +114,18 @@ SaverNews SaverProcess::ReadNews() {
 void SaverProcess::AnswerGrabReleased() {
     const auto answer = static_cast<std::uint8_t>(Message::GrabReleased);
     send(socket_, &answer, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+}
+
+void SaverProcess::TellFrame(std::uint32_t window) {
+    if (socket_ < 0 || window == frameTold_) {
+        return;
+    }
+    std::uint8_t packet[1 + sizeof window] = {static_cast<std::uint8_t>(Message::Frame)};
+    std::memcpy(packet + 1, &window, sizeof window);
+    if (send(socket_, packet, sizeof packet, MSG_NOSIGNAL | MSG_DONTWAIT) ==
+        static_cast<ssize_t>(sizeof packet)) {
+        frameTold_ = window;
+    }
 }
 
 std::optional<int> SaverProcess::Collect() {

@@ -50,6 +50,9 @@ class SaverProcess {
     // Reads every packet waiting on the socket.
     SaverNews ReadNews();
     void AnswerGrabReleased();
+    // Names the guard's window, in which the saver makes its windows; once for each saver
+    // and each window.
+    void TellFrame(std::uint32_t window);
 
     Clock::time_point LastSignOfLife() const { return lastSign_; }
     std::optional<int> ReportedEnd() const { return reportedEnd_; }
@@ -67,6 +70,7 @@ class SaverProcess {
     int pidDescriptor_ = -1;
     Clock::time_point lastSign_{};
     std::optional<int> reportedEnd_;
+    std::uint32_t frameTold_ = 0;
 };
 
 }  // namespace kestsss::guard

@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include <QSocketNotifier>
+
 #include <xcb/xcb.h>
 
 #include "platform/file_lookup.h"
@@ -31,12 +33,17 @@ namespace {
 
 using guard_protocol::Message;
 
-// How long the saver waits for the guard to let go of its grab.
+// How long the saver waits for the guard to let go of its grab, and to name its frame.
 constexpr int GrabAnswerLimitMilliseconds = 200;
+constexpr int FrameAnswerLimitMilliseconds = 3000;
 
 struct Link {
     std::atomic<int> socket{-1};
     bool restarted = false;
+    // Read and written on the user-interface thread only.
+    std::uint32_t frame = 0;
+    std::function<void()> frameChanged;
+    QSocketNotifier* packets = nullptr;
 };
 
 Link& TheLink() {
@@ -69,6 +76,61 @@ bool IsPacketSocket(int descriptor) {
     socklen_t length = sizeof type;
     return getsockopt(descriptor, SOL_SOCKET, SO_TYPE, &type, &length) == 0 &&
            type == SOCK_SEQPACKET;
+}
+
+// Reads every packet the guard has sent; whether one was the answer that the grab is free.
+bool ReadGuardPackets() {
+    Link& link = TheLink();
+    bool grabReleased = false;
+    std::uint8_t packet[8];
+    for (;;) {
+        const ssize_t length = recv(link.socket, packet, sizeof packet, MSG_DONTWAIT);
+        if (length <= 0) {
+            break;
+        }
+        switch (static_cast<Message>(packet[0])) {
+            case Message::GrabReleased:
+                grabReleased = true;
+                break;
+            case Message::Frame: {
+                std::uint32_t frame = 0;
+                if (length < static_cast<ssize_t>(1 + sizeof frame)) {
+                    break;
+                }
+                std::memcpy(&frame, packet + 1, sizeof frame);
+                if (frame != link.frame) {
+                    link.frame = frame;
+                    if (link.frameChanged) {
+                        link.frameChanged();
+                    }
+                }
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    return grabReleased;
+}
+
+// Reads the guard's packets as they come until `done` holds or `limitMilliseconds` have
+// passed; whether it held. `done` is told whether the packets just read said that the grab
+// is free.
+template <typename Condition>
+bool ReadGuardPacketsUntil(Condition done, int limitMilliseconds) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMilliseconds);
+    for (;;) {
+        if (done(ReadGuardPackets())) {
+            return true;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd waiting{TheLink().socket, POLLIN, 0};
+        if (left.count() <= 0 || poll(&waiting, 1, static_cast<int>(left.count())) != 1) {
+            return false;
+        }
+    }
 }
 
 void LinkTo(int socket, bool restarted) {
@@ -168,6 +230,7 @@ void LetTerminationThrough() {
 
 void TellGuardOfWindows() {
     xcb_connection_t* connection = XcbConnection();
+    Link& link = TheLink();
     if (!RunsUnderGuard() || connection == nullptr) {
         return;
     }
@@ -175,23 +238,33 @@ void TellGuardOfWindows() {
     std::uint8_t packet[1 + sizeof base] = {static_cast<std::uint8_t>(Message::Identity)};
     std::memcpy(packet + 1, &base, sizeof base);
     Send(packet, sizeof packet);
+    // Without a frame in time the run's windows show over the whole root window, as in a
+    // run without a guard, and go into the frame once it is named.
+    ReadGuardPacketsUntil([&](bool) { return link.frame != 0; }, FrameAnswerLimitMilliseconds);
+    if (link.packets == nullptr) {
+        link.packets = new QSocketNotifier(link.socket, QSocketNotifier::Read);
+        QObject::connect(link.packets, &QSocketNotifier::activated, [] { ReadGuardPackets(); });
+    }
+}
+
+unsigned long GuardFrame() {
+    return TheLink().frame;
+}
+
+void OnGuardFrameChange(std::function<void()> changed) {
+    TheLink().frameChanged = std::move(changed);
 }
 
 bool AskGuardForGrab() {
-    const int socket = TheLink().socket;
-    if (socket < 0) {
+    if (TheLink().socket < 0) {
         return false;
     }
-    std::uint8_t answer = 0;
-    while (recv(socket, &answer, 1, MSG_DONTWAIT) > 0) {  // answers that came too late
-    }
+    ReadGuardPackets();  // an answer that came too late is not this one
     if (!SendMessage(Message::WantsGrab)) {
         return false;
     }
-    pollfd waiting{socket, POLLIN, 0};
-    return poll(&waiting, 1, GrabAnswerLimitMilliseconds) == 1 &&
-           recv(socket, &answer, 1, MSG_DONTWAIT) == 1 &&
-           answer == static_cast<std::uint8_t>(Message::GrabReleased);
+    return ReadGuardPacketsUntil([](bool grabReleased) { return grabReleased; },
+                                 GrabAnswerLimitMilliseconds);
 }
 
 void TellGuardRunEnds(int exitStatus) {

@@ -5,6 +5,8 @@
 // and when its run ends.
 #pragma once
 
+#include <functional>
+
 namespace kestsss::platform {
 
 // Takes the guard's socket from the environment (and takes the guard's variables out of it,
@@ -32,8 +34,19 @@ void StartGuard(char** argv);
 void LetTerminationThrough();
 
 // Tells the guard the X resource-id base of the program's connection, by which the guard
-// knows the saver's windows: once the application object exists.
+// knows the saver's windows, and waits (briefly) for the guard to name its frame: once the
+// application object exists, before any window of the run shows.
 void TellGuardOfWindows();
+
+// The guard's frame: the window that covers the screen for the whole run and in which the
+// saver makes its windows, so that the keyboard focus falls back to the guard's window, not
+// to another client's, the moment the saver's windows go. 0 without a guard, or while the
+// guard has named none.
+unsigned long GuardFrame();
+
+// `changed` runs on the user-interface thread whenever the guard names a new frame (its
+// window made again after another client destroyed it).
+void OnGuardFrameChange(std::function<void()> changed);
 
 // Asks the guard to let go of its keyboard and pointer grab and waits (briefly) until it
 // has: before the saver grabs. False without a guard or without its answer.

@@ -32,6 +32,8 @@ enum class Message : std::uint8_t {
     RunEnds = 'E',    // followed by the exit status (one byte): the run ends as it should
     // Guard to saver.
     GrabReleased = 'g',  // the answer to WantsGrab, once the server has let the grab go
+    Frame = 'f',         // followed by the id of the guard's window (4 bytes, host order), in
+                         // which the saver makes its windows; again whenever it is made anew
 };
 
 inline constexpr int HeartbeatMilliseconds = 250;

@@ -11,6 +11,7 @@
 
 #include <xcb/xcb.h>
 
+#include "platform/guard_link.h"
 #include "platform/x11_display.h"
 
 // Xlib last: its macros (Bool, Status, None) break the Qt headers.
@@ -39,13 +40,20 @@ Guard& TheGuard() {
     return guard;
 }
 
-// Every top-level window mapped, raised, moved or unmapped is told to this client as well.
-void WatchRootWindow(Display* display) {
-    const Window root = DefaultRootWindow(display);
+// The window a guarded window is a child of: the guard's frame for every layer but the
+// ground, or the root window.
+Window ParentFor(Display* display, GuardLayer layer) {
+    const unsigned long frame = GuardFrame();
+    return frame != 0 && layer != GuardLayer::Ground ? static_cast<Window>(frame)
+                                                     : DefaultRootWindow(display);
+}
+
+// Every window mapped, raised, moved or unmapped in `parent` is told to this client as well.
+void WatchChildrenOf(Display* display, Window parent) {
     XWindowAttributes attributes{};
-    if (XGetWindowAttributes(display, root, &attributes) != 0 &&
+    if (XGetWindowAttributes(display, parent, &attributes) != 0 &&
         (attributes.your_event_mask & SubstructureNotifyMask) == 0) {
-        XSelectInput(display, root, attributes.your_event_mask | SubstructureNotifyMask);
+        XSelectInput(display, parent, attributes.your_event_mask | SubstructureNotifyMask);
     }
 }
 
@@ -81,14 +89,27 @@ Window ParentOf(Display* display, Window window) {
     return parent;
 }
 
-// A window destroyed by another client is made and shown again, at its place, as often as
-// that happens. The widget is hidden before its handle goes: a show() after the handle's
-// destroy() alone leaves Qt counting the widget as hidden, and a hidden widget is no longer
-// guarded, so the next destruction would stay.
-void MakeAgain(QWidget& widget) {
+// Qt makes every window of its own a child of the root window: one that belongs in the
+// guard's frame is moved there before it is first mapped.
+void PlaceIn(Display* display, Window window, Window parent, const QRect& place) {
+    if (parent != DefaultRootWindow(display)) {
+        XReparentWindow(display, window, parent, place.x(), place.y());
+    }
+}
+
+// A window destroyed by another client (or with the guard's frame) is made and shown again,
+// at its place, as often as that happens. The widget is hidden before its handle goes: a
+// show() after the handle's destroy() alone leaves Qt counting the widget as hidden, and a
+// hidden widget is no longer guarded, so the next destruction would stay.
+void MakeAgain(Display* display, const Guarded& guarded) {
+    QWidget& widget = *guarded.window;
     QWidget* focus = widget.focusWidget();
     widget.hide();
-    widget.windowHandle()->destroy();
+    QWindow* handle = widget.windowHandle();
+    handle->destroy();
+    handle->create();
+    PlaceIn(display, static_cast<Window>(handle->winId()), ParentFor(display, guarded.layer),
+            guarded.place);
     widget.show();
     widget.activateWindow();
     if (focus != nullptr) {
@@ -100,16 +121,16 @@ void MakeAgain(QWidget& widget) {
 // moved, resized or unmapped. Returns whether it had to; the window then goes on top again.
 bool PutBack(Display* display, const Guarded& guarded) {
     const Window window = IdOf(guarded);
-    const Window root = DefaultRootWindow(display);
+    const Window wanted = ParentFor(display, guarded.layer);
     const QRect& place = guarded.place;
     bool changed = false;
-    if (const Window parent = ParentOf(display, window); parent != 0 && parent != root) {
-        XReparentWindow(display, window, root, place.x(), place.y());
+    if (const Window parent = ParentOf(display, window); parent != 0 && parent != wanted) {
+        XReparentWindow(display, window, wanted, place.x(), place.y());
         changed = true;
     }
     XWindowAttributes attributes{};
     if (XGetWindowAttributes(display, window, &attributes) == 0) {
-        MakeAgain(*guarded.window);
+        MakeAgain(display, guarded);
         return true;
     }
     if (QRect(attributes.x, attributes.y, attributes.width, attributes.height) != place) {
@@ -136,15 +157,15 @@ struct WindowLook {
     xcb_get_geometry_cookie_t geometry;
 };
 
-// Whether this window is where the program placed it, a child of the root window and mapped.
-bool LooksRight(xcb_connection_t* connection, const WindowLook& look, xcb_window_t root,
+// Whether this window is where the program placed it, a child of `parent` and mapped.
+bool LooksRight(xcb_connection_t* connection, const WindowLook& look, xcb_window_t parent,
                 const QRect& place) {
     const auto tree = OwnedReply(xcb_query_tree_reply(connection, look.tree, nullptr));
     const auto attributes =
         OwnedReply(xcb_get_window_attributes_reply(connection, look.attributes, nullptr));
     const auto geometry = OwnedReply(xcb_get_geometry_reply(connection, look.geometry, nullptr));
     return tree != nullptr && attributes != nullptr && geometry != nullptr &&
-           tree->parent == root && attributes->map_state == XCB_MAP_STATE_VIEWABLE &&
+           tree->parent == parent && attributes->map_state == XCB_MAP_STATE_VIEWABLE &&
            QRect(geometry->x, geometry->y, geometry->width, geometry->height) == place;
 }
 
@@ -165,14 +186,23 @@ bool OthersAboveUnmapped(xcb_connection_t* connection, const std::vector<xcb_win
     return unmapped;
 }
 
-// Whether the root window's children hold ours in their order, with no window of anyone else
+// The guarded windows of one parent, lowest first, and the one window of another client
+// that may lie above them there: the guard's frame, above the ground.
+struct Siblings {
+    xcb_window_t parent = XCB_NONE;
+    std::vector<xcb_window_t> ours;
+    xcb_window_t allowedAbove = XCB_NONE;
+};
+
+// Whether the parent's children hold ours in their order, with no window of anyone else
 // mapped above the lowest of them.
-bool StackLooksRight(xcb_connection_t* connection, xcb_query_tree_cookie_t rootTree,
-                     const std::vector<xcb_window_t>& ours) {
-    const auto tree = OwnedReply(xcb_query_tree_reply(connection, rootTree, nullptr));
+bool StackLooksRight(xcb_connection_t* connection, xcb_query_tree_cookie_t parentTree,
+                     const Siblings& siblings) {
+    const auto tree = OwnedReply(xcb_query_tree_reply(connection, parentTree, nullptr));
     if (tree == nullptr) {
         return false;
     }
+    const std::vector<xcb_window_t>& ours = siblings.ours;
     const xcb_window_t* children = xcb_query_tree_children(tree.get());
     const int count = xcb_query_tree_children_length(tree.get());
     std::size_t next = 0;
@@ -183,42 +213,75 @@ bool StackLooksRight(xcb_connection_t* connection, xcb_query_tree_cookie_t rootT
             ++next;
         } else if (std::find(ours.begin(), ours.end(), window) != ours.end()) {
             return false;
-        } else if (next > 0) {
+        } else if (next > 0 && window != siblings.allowedAbove) {
             others.push_back(window);
         }
     }
     return next == ours.size() && OthersAboveUnmapped(connection, others);
 }
 
+// The shown guarded windows by parent: those at the root window first, then those in the
+// guard's frame.
+std::vector<Siblings> SiblingsOf(Display* display, const std::vector<const Guarded*>& shown) {
+    const auto root = static_cast<xcb_window_t>(DefaultRootWindow(display));
+    const auto frame = static_cast<xcb_window_t>(GuardFrame());
+    std::vector<Siblings> groups{{root, {}, frame}};
+    if (frame != 0) {
+        groups.push_back({frame, {}, XCB_NONE});
+    }
+    for (const Guarded* guarded : shown) {
+        const auto parent = static_cast<xcb_window_t>(ParentFor(display, guarded->layer));
+        (parent == root ? groups.front() : groups.back())
+            .ours.push_back(static_cast<xcb_window_t>(IdOf(*guarded)));
+    }
+    return groups;
+}
+
+// Whether `window` tells this client of changes to its children.
+bool Watched(xcb_connection_t* connection, xcb_get_window_attributes_cookie_t cookie) {
+    const auto watched = OwnedReply(xcb_get_window_attributes_reply(connection, cookie, nullptr));
+    return watched != nullptr &&
+           (watched->your_event_mask & XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY) != 0;
+}
+
 // True when every shown guarded window is as the program placed it and stacked in its
-// order on top, and the root window still tells this client of changes: nothing to do.
-bool AllLooksRight(const std::vector<const Guarded*>& shown) {
+// order on top of its parent's children, and each parent still tells this client of changes:
+// nothing to do.
+bool AllLooksRight(Display* display, const std::vector<const Guarded*>& shown) {
     xcb_connection_t* connection = XcbConnection();
     if (connection == nullptr) {
         return false;
     }
-    const auto root = static_cast<xcb_window_t>(DefaultRootWindow(XDisplay()));
-    const auto rootAttributes = xcb_get_window_attributes(connection, root);
+    const std::vector<Siblings> groups = SiblingsOf(display, shown);
+    std::vector<xcb_get_window_attributes_cookie_t> parentAttributes;
+    for (const Siblings& group : groups) {
+        parentAttributes.push_back(xcb_get_window_attributes(connection, group.parent));
+    }
     std::vector<WindowLook> looks;
-    std::vector<xcb_window_t> ours;
     for (const Guarded* guarded : shown) {
         const auto window = static_cast<xcb_window_t>(IdOf(*guarded));
         looks.push_back({xcb_query_tree(connection, window),
                          xcb_get_window_attributes(connection, window),
                          xcb_get_geometry(connection, window)});
-        ours.push_back(window);
     }
-    const auto rootTree = xcb_query_tree(connection, root);
+    std::vector<xcb_query_tree_cookie_t> trees;
+    for (const Siblings& group : groups) {
+        trees.push_back(xcb_query_tree(connection, group.parent));
+    }
 
     // Every answer is taken, also after a wrong one: none may stay queued.
-    const auto watched =
-        OwnedReply(xcb_get_window_attributes_reply(connection, rootAttributes, nullptr));
-    bool right =
-        watched != nullptr && (watched->your_event_mask & XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY) != 0;
-    for (std::size_t i = 0; i < looks.size(); ++i) {
-        right = LooksRight(connection, looks[i], root, shown[i]->place) && right;
+    bool right = true;
+    for (const auto cookie : parentAttributes) {
+        right = Watched(connection, cookie) && right;
     }
-    return StackLooksRight(connection, rootTree, ours) && right;
+    for (std::size_t i = 0; i < looks.size(); ++i) {
+        const auto parent = static_cast<xcb_window_t>(ParentFor(display, shown[i]->layer));
+        right = LooksRight(connection, looks[i], parent, shown[i]->place) && right;
+    }
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        right = StackLooksRight(connection, trees[i], groups[i]) && right;
+    }
+    return right;
 }
 
 void Check() {
@@ -230,22 +293,27 @@ void Check() {
     }
     std::erase_if(guard.windows, [](const Guarded& guarded) { return guarded.window.isNull(); });
     const std::vector<const Guarded*> shown = ShownGuardedWindows();
-    if (AllLooksRight(shown)) {
+    if (AllLooksRight(display, shown)) {
         return;
     }
-    WatchRootWindow(display);
-    std::vector<xcb_window_t> ours;
     bool restack = false;
     for (const Guarded* guarded : shown) {
         restack = PutBack(display, *guarded) || restack;
-        ours.push_back(static_cast<xcb_window_t>(IdOf(*guarded)));
     }
     xcb_connection_t* connection = XcbConnection();
-    const auto root = static_cast<xcb_window_t>(DefaultRootWindow(display));
-    if (restack || !StackLooksRight(connection, xcb_query_tree(connection, root), ours)) {
-        // Each raise puts the window on top: raised lowest first, they end in their order.
-        for (const xcb_window_t window : ours) {
+    for (const Siblings& group : SiblingsOf(display, shown)) {
+        WatchChildrenOf(display, group.parent);
+        if (!restack &&
+            StackLooksRight(connection, xcb_query_tree(connection, group.parent), group)) {
+            continue;
+        }
+        // Each raise puts the window on top: raised lowest first, they end in their order,
+        // and the guard's frame goes back above the ground.
+        for (const xcb_window_t window : group.ours) {
             XRaiseWindow(display, window);
+        }
+        if (group.allowedAbove != XCB_NONE && !group.ours.empty()) {
+            XRaiseWindow(display, group.allowedAbove);
         }
     }
     XFlush(display);
@@ -285,6 +353,7 @@ void StartGuard() {
     Guard& guard = TheGuard();
     guard.started = true;
     QCoreApplication::instance()->installNativeEventFilter(new StackingWatch);
+    OnGuardFrameChange([] { QueueCheck(); });
     QObject::connect(&guard.timer, &QTimer::timeout, [] { Check(); });
     guard.timer.start(CheckIntervalMilliseconds);
 }
@@ -304,6 +373,10 @@ void KeepOnTop(QWidget& window, GuardLayer layer) {
     const qreal ratio = window.devicePixelRatioF();
     const QRect place(window.geometry().topLeft() * ratio, window.geometry().size() * ratio);
     guard.windows.insert(after, Guarded{&window, layer, place});
+    if (!window.isVisible()) {
+        PlaceIn(XDisplay(), static_cast<Window>(window.winId()), ParentFor(XDisplay(), layer),
+                place);
+    }
     QObject::connect(&window, &QObject::destroyed, [] { QueueCheck(); });
     QueueCheck();
 }

@@ -90,8 +90,8 @@ void SaverWindow::PrepareSaverRun() {
     // Maximised over the primary screen (over the whole root window while no screen has a
     // size); no window manager places the window, so its geometry is set first.
     setGeometry(PrimaryScreenArea());
-    showFullScreen();
     platform::KeepOnTop(*this, platform::GuardLayer::Saver);
+    showFullScreen();
 
     while (platform::ShowCursor(false) >= 0) {
     }
@@ -177,8 +177,9 @@ void SaverWindow::SetUpBackground() {
 }
 
 // Below everything of the run, a cover of the whole root window: a monitor that appears
-// during the run lies within it and is covered from its first moment. Above it, a cover over
-// each other monitor, tiled from that monitor's corner.
+// during the run lies within it and is covered from its first moment, and under a guard it
+// is the ground, which covers the screen while the guard's frame is made again. Above it, a
+// cover over each other monitor, tiled from that monitor's corner.
 std::vector<QRect> SaverWindow::CoverAreas() const {
     std::vector<QRect> areas;
     if (const QRect root = platform::RootWindowGeometry(); !root.isEmpty()) {
@@ -203,8 +204,9 @@ void SaverWindow::CoverOtherScreens() {
     for (const QRect& area : areas) {
         auto cover = std::make_unique<CoverWindow>(area, BackgroundColour(),
                                                    state_.PatternMode ? &tiling : nullptr, *this);
+        platform::KeepOnTop(
+            *cover, covers.empty() ? platform::GuardLayer::Ground : platform::GuardLayer::Backdrop);
         cover->show();
-        platform::KeepOnTop(*cover, platform::GuardLayer::Backdrop);
         covers.push_back(std::move(cover));
     }
     coverWindows_.swap(covers);

@@ -55,9 +55,9 @@ bool IsInput(QEvent::Type type) {
 
 void PasswordPrompt::PreparePrompt() {
     CenterWindow(*this);
+    platform::KeepOnTop(*this, platform::GuardLayer::Prompt);
     platform::SetWindowPos(*this, platform::HWND_TOPMOST, 0, 0, 0, 0,
                            platform::SWP_SHOWWINDOW | platform::SWP_NOACTIVATE);
-    platform::KeepOnTop(*this, platform::GuardLayer::Prompt);
     while (platform::ShowCursor(true) <= 0) {
     }
     // The animation goes on behind the prompt; only the saver window's input stops.

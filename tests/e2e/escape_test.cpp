@@ -29,20 +29,11 @@ constexpr int ScreensLookedAt = 4;
 constexpr auto BetweenScreens = 40ms;
 constexpr auto UnlockTimeout = 30s;
 
-std::optional<TopLevelWindow> Shown(const XServer& server, const std::string& name) {
-    for (const TopLevelWindow& window : server.TopLevelWindows()) {
-        if (window.viewable && window.name == name) {
-            return window;
-        }
-    }
-    return std::nullopt;
-}
-
 std::optional<TopLevelWindow> ShownPrompt(const XServer& server) {
-    if (auto prompt = Shown(server, PromptCaption)) {
+    if (auto prompt = server.ShownWindowNamed(PromptCaption)) {
         return prompt;
     }
-    return Shown(server, InvalidPasswordCaption);
+    return server.ShownWindowNamed(InvalidPasswordCaption);
 }
 
 // A protected run whose password is "abc", over a recorder, under a window manager or none.
@@ -84,8 +75,10 @@ class Attack {
         ASSERT_TRUE(WaitUntil([&] { return X().KeyboardGrabbedElsewhere(); }, 3s));
     }
 
+    // The highest window of the run but the prompt: the saver's own, which under the guard
+    // lies in the guard's window.
     unsigned long SaverId() {
-        const auto window = run_.SaverWindow();
+        const auto window = X().ShownWindowNamed(SaverWindowName);
         return window ? window->id : 0;
     }
 
@@ -242,15 +235,7 @@ void Destroy(Attack& attack) {
 // prompt's. Each time each is made again, the prompt ready for the password.
 void DestroyAgainAndAgain(Attack& attack) {
     constexpr int Rounds = 5;
-    const auto saverWindows = [&] {
-        std::vector<TopLevelWindow> windows;
-        for (const TopLevelWindow& window : attack.X().TopLevelWindows()) {
-            if (window.viewable && window.name == SaverWindowName) {
-                windows.push_back(window);
-            }
-        }
-        return windows;
-    };
+    const auto saverWindows = [&] { return attack.X().ShownWindowsNamed(SaverWindowName); };
     const std::size_t count = saverWindows().size();
     for (int round = 1; round <= Rounds; ++round) {
         const std::string after = ", round " + std::to_string(round);

@@ -219,11 +219,7 @@ class GuardedRun {
         return false;
     }
 
-    bool PromptShown() {
-        return std::ranges::any_of(X().TopLevelWindows(), [](const TopLevelWindow& window) {
-            return window.viewable && window.name == PromptCaption;
-        });
-    }
+    bool PromptShown() { return X().ShownWindowNamed(PromptCaption).has_value(); }
 
     // The right password ends the run: typed into the saver's prompt, emptied first of what
     // the keys during the restart typed into it.

@@ -50,12 +50,11 @@ SaverProcess& SaverRun::StartWithDisplay(const std::vector<std::string>& argumen
 }
 
 std::optional<TopLevelWindow> SaverRun::SaverWindow() const {
-    for (const TopLevelWindow& window : server_->TopLevelWindows()) {
-        if (window.name == SaverWindowName && window.viewable) {
-            return window;
-        }
+    const std::vector<TopLevelWindow> windows = server_->ShownWindowsNamed(SaverWindowName);
+    if (windows.empty()) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    return windows.front();
 }
 
 bool SaverRun::WaitUntilShown() {

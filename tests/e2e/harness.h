@@ -80,7 +80,8 @@ class SaverRun {
                                    const std::optional<std::string>& display);
     SaverProcess& Saver() { return *saver_; }
 
-    // The saver's window, if it is on the screen.
+    // The lowest of the run's windows, which all bear the saver's name, if it is on the
+    // screen: the one over the whole root window, at the root also under a guard.
     std::optional<TopLevelWindow> SaverWindow() const;
     // Waits until the saver's window is mapped over the whole screen.
     bool WaitUntilShown();

@@ -53,12 +53,7 @@ void SetupRunTest::WaitForSetup() {
 }
 
 std::optional<TopLevelWindow> SetupRunTest::Shown(const std::string& name) {
-    for (const TopLevelWindow& window : run_.X().TopLevelWindows()) {
-        if (window.name == name && window.viewable) {
-            return window;
-        }
-    }
-    return std::nullopt;
+    return run_.X().ShownWindowNamed(name);
 }
 
 std::optional<TopLevelWindow> SetupRunTest::WaitForWindow(const std::string& name) {

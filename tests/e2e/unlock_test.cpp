@@ -57,12 +57,7 @@ std::vector<std::string> LogMessages(const SaverRun& run) {
 }
 
 std::optional<TopLevelWindow> ShownWindow(SaverRun& run, const std::string& name) {
-    for (const TopLevelWindow& window : run.X().TopLevelWindows()) {
-        if (window.viewable && window.name == name) {
-            return window;
-        }
-    }
-    return std::nullopt;
+    return run.X().ShownWindowNamed(name);
 }
 
 std::optional<TopLevelWindow> WaitForWindow(SaverRun& run, const std::string& name,

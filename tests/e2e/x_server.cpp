@@ -280,10 +280,56 @@ std::optional<TopLevelWindow> FindBelow(Display* display, Window parentWindow,
     return std::nullopt;
 }
 
+void CollectShownBelow(Display* display, Window parentWindow, const std::string& name,
+                       std::vector<TopLevelWindow>& found) {
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, parentWindow, &root, &parent, &children, &count) == 0) {
+        return;
+    }
+    const std::vector<Window> below(children, children + count);
+    if (children != nullptr) {
+        XFree(children);
+    }
+    for (const Window child : below) {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(display, child, &attributes) == 0 ||
+            attributes.map_state != IsViewable) {
+            continue;
+        }
+        char* childName = nullptr;
+        if (XFetchName(display, child, &childName) != 0 && childName != nullptr) {
+            if (name == childName) {
+                found.push_back(TopLevelWindow{
+                    child, name,
+                    Box{attributes.x, attributes.y, attributes.width, attributes.height}, true});
+            }
+            XFree(childName);
+        }
+        CollectShownBelow(display, child, name, found);
+    }
+}
+
 }  // namespace
 
 std::optional<TopLevelWindow> XServer::FindWindow(const std::string& name) const {
     return FindBelow(display_, DefaultRootWindow(display_), name);
+}
+
+std::vector<TopLevelWindow> XServer::ShownWindowsNamed(const std::string& name) const {
+    std::vector<TopLevelWindow> found;
+    CollectShownBelow(display_, DefaultRootWindow(display_), name, found);
+    return found;
+}
+
+std::optional<TopLevelWindow> XServer::ShownWindowNamed(const std::string& name) const {
+    std::vector<TopLevelWindow> found = ShownWindowsNamed(name);
+    if (found.empty()) {
+        return std::nullopt;
+    }
+    return found.back();
 }
 
 void XServer::WatchNewWindows() const {

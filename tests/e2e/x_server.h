@@ -75,6 +75,10 @@ class XServer {
     // The first window named `name` anywhere in the tree (a window manager puts a client's
     // window into a frame of its own); its geometry is in its parent's coordinates.
     std::optional<TopLevelWindow> FindWindow(const std::string& name) const;
+    // Every viewable window named `name` anywhere in the tree, lowest first (a window before
+    // its children), and the highest of them: a locked run's windows lie inside its guard's.
+    std::vector<TopLevelWindow> ShownWindowsNamed(const std::string& name) const;
+    std::optional<TopLevelWindow> ShownWindowNamed(const std::string& name) const;
     // Starts counting windows created as children of the root window from now on.
     void WatchNewWindows() const;
     int NewWindowsSinceWatch() const;
