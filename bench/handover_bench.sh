@@ -17,7 +17,9 @@
 #   bench/handover_bench.sh [N]    (default 200 hand-overs; the build in $KESTSSS_BUILD_DIR or
 #                                   build/; KESTSSS_BENCH_KEY_MS, default 5, between keys;
 #                                   KESTSSS_BENCH_SETTLE_MS, default 300, from a new saver up
-#                                   to the next end)
+#                                   to the next end; KESTSSS_BENCH_FIGURES, a file to keep
+#                                   one line a hand-over in: kind, leaked keys, longest free
+#                                   us, restart ms, keys typed, grab tries, segment us)
 #
 # Exits 1 when any key leaked. Needs stress-ng, libxtst-dev and libxres-dev, which it
 # installs when run as root.
@@ -213,11 +215,13 @@ while [ "$done_count" -lt "$handovers" ]; do
         fi
         ask close
         longest_us=$(sed -n 's/.*longest_us=\([0-9]*\).*/\1/p' <<<"$reply")
-        typed=$(sed -n 's/.*typed=\([0-9]*\).*/\1/p' <<<"$reply")
+        typed=$(sed -n 's/.* typed=\([0-9]*\).*/\1/p' <<<"$reply")
+        tries=$(sed -n 's/.* tries=\([0-9]*\).*/\1/p' <<<"$reply")
+        length_us=$(sed -n 's/.* length_us=\([0-9]*\).*/\1/p' <<<"$reply")
         sleep 0.05
         leaked=$(($(received) - before))
         done_count=$((done_count + 1))
-        echo "$kind $leaked $longest_us $restart_ms $typed" >>"$work/figures"
+        echo "$kind $leaked $longest_us $restart_ms $typed $tries $length_us" >>"$work/figures"
         [ "$leaked" -eq 0 ] || echo "handover_bench: hand-over $done_count ($kind): $leaked keys leaked" >&2
     done
     ask type off
@@ -226,6 +230,7 @@ while [ "$done_count" -lt "$handovers" ]; do
         echo "handover_bench: $done_count of $handovers hand-overs done" >&2
     fi
 done
+[ -z "${KESTSSS_BENCH_FIGURES:-}" ] || cp "$work/figures" "$KESTSSS_BENCH_FIGURES"
 elapsed_s=$(awk -v ns="$(($(date +%s%N) - started))" 'BEGIN { printf "%.1f", ns / 1e9 }')
 
 printf '\n%s hand-overs of a protected run under openbox, Xvfb 1024x768, stress-ng --cpu %s;\n' \
@@ -244,7 +249,10 @@ for kind in "${kinds[@]}" total; do
         median_range %.0f
     echo
 done
-awk '{ typed += $5 } END { printf "\nkeys typed in the hand-overs: %d\n", typed }' "$work/figures"
+# How closely the typist and the probe kept to their pace on the loaded machine.
+awk -v key_ms="$key_ms" '{ typed += $5; tries += $6; us += $7 }
+    END { printf "\nkeys typed in the hand-overs: %d (%.0f a second, %.0f asked); grab tries: %.0f a second (1000 asked)\n",
+          typed, typed * 1e6 / us, 1000 / key_ms, tries * 1e6 / us }' "$work/figures"
 awk -v n="$handovers" -v s="$elapsed_s" \
     'BEGIN { printf "total time %.1f s (fresh runs between each five included): %.1f hand-overs a minute\n", s, n * 60 / s }'
 

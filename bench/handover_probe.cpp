@@ -14,7 +14,8 @@
 //   type on | type off          typing starts or stops; "off" answers once the last key's
 //                               release has reached the server
 //   segment LABEL               a new stretch of the bench begins, its grab figures its own
-//   close                       ends it: "closed LABEL longest_us=N free_tries=N tries=N typed=N"
+//   close                       ends it: "closed LABEL longest_us=N free_tries=N tries=N typed=N
+//                               length_us=N"
 //   await GUARD OLD TIMEOUT_MS  waits until GUARD has a saver child other than pid OLD that is
 //                               up: "up MS SAVER WINDOW" (MS from the command on), else "none"
 //   window SAVER                a viewable window of that process's client: "window ID", or
@@ -68,6 +69,8 @@ Display* Connect() {
 // What the probe found in the current segment of the bench.
 struct Segment {
     std::string label;
+    Clock::time_point opened = Clock::now();
+    std::chrono::microseconds length{0};
     long tries = 0;
     long freeTries = 0;
     long typed = 0;
@@ -101,6 +104,8 @@ class GrabProbe {
     Segment Close() {
         std::lock_guard lock(mutex_);
         segment_.EndStretch();
+        segment_.length =
+            std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - segment_.opened);
         Segment closed = segment_;
         segment_ = Segment{};
         return closed;
@@ -347,7 +352,8 @@ int main(int argc, char** argv) {
             const Segment closed = probe.Close();
             std::cout << "closed " << closed.label << " longest_us=" << closed.longest.count()
                       << " free_tries=" << closed.freeTries << " tries=" << closed.tries
-                      << " typed=" << closed.typed << std::endl;
+                      << " typed=" << closed.typed << " length_us=" << closed.length.count()
+                      << std::endl;
         } else if (command == "await") {
             pid_t guard = 0;
             pid_t old = 0;
