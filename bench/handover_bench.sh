@@ -100,8 +100,10 @@ windir=$work/windows
 mkdir -p "$windir" "$work/runtime" "$work/home"
 chmod 700 "$work/runtime"
 # A protected run of the built-in faces, quiet, with the password "abc" (stored "kiC").
-printf '[Screen Saver.Kest'"'"'s]\r\nSpeed=5\r\nMethod=Bounce\r\nMute=True\r\nColour=0\r\n%s' \
-    'PWProtected=1'$'\r\n''[ScreenSaver]'$'\r\n''Password=kiC'$'\r\n' >"$windir/control.ini"
+{
+    printf '[Screen Saver.Kest'"'"'s]\r\nSpeed=5\r\nMethod=Bounce\r\nMute=True\r\nColour=0\r\n'
+    printf 'PWProtected=1\r\n[ScreenSaver]\r\nPassword=kiC\r\n'
+} >"$windir/control.ini"
 # A SIGSEGV writes no core file into the scratch folder.
 ulimit -c 0
 
@@ -167,10 +169,15 @@ start_run() {
     read -r _ _ saver_pid _ <<<"$reply"
 }
 
-# Ends the current run by SIGTERM to its guard.
+# Ends the current run by SIGTERM to its guard; a saver left behind by a guard that had to be
+# killed would hold the keyboard through the next run, so it goes too.
 end_run() {
     end_process "$guard_pid"
     guard_pid=""
+    if kill -0 "$saver_pid" 2>/dev/null; then
+        echo "handover_bench: the guard ended without its saver" >&2
+        end_process "$saver_pid"
+    fi
 }
 
 # Ends the saver `saver_pid` one way.
