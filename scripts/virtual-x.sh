@@ -17,12 +17,15 @@ start_virtual_x() {
     display=":$(head -n1 "$work/display")"
 }
 
-# Builds the one-file Xlib program $1 into $2, unless $2 is newer.
+# Builds the one-file Xlib program $1 into $2, unless $2 is newer; any further arguments are
+# pkg-config modules it needs besides x11 (xtst, xres).
 build_x11_tool() {
-    if [ ! -x "$2" ] || [ "$1" -nt "$2" ]; then
+    local source=$1 program=$2
+    shift 2
+    if [ ! -x "$program" ] || [ "$source" -nt "$program" ]; then
         # shellcheck disable=SC2046
         g++ -std=c++20 -O2 -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion \
-            "$1" $(pkg-config --cflags --libs x11) -o "$2"
+            "$source" $(pkg-config --cflags --libs x11 "$@") -pthread -o "$program"
     fi
 }
 
