@@ -3,6 +3,7 @@
 // saying why, while an unprotected run goes on as anywhere.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <ostream>
 #include <string>
 
@@ -136,6 +137,37 @@ TEST_F(SwayDesktop, AnUnprotectedRunOnXwaylandRuns) {
     ASSERT_TRUE(status) << "the run does not end on SIGTERM";
     EXPECT_TRUE(status->exited && status->code == 0) << Describe(*status);
     EXPECT_NE(LogText(run_).find(StartEntry), std::string::npos) << LogText(run_);
+}
+
+// Why the refusal: with an unprotected run holding its grab on Xwayland, keys typed on the
+// Wayland side still reach the compositor's own window (a foot terminal) behind the saver.
+TEST_F(SwayDesktop, KeysReachANativeWindowBehindARunOnXwayland) {
+    const std::filesystem::path typed = sway_->RuntimeDir() / "typed";
+    WriteScript(sway_->RuntimeDir() / "terminal.sh",
+                "exec foot -- sh -c 'stty -icanon -echo && exec cat > " + typed.string() + "'\n");
+    ASSERT_TRUE(sway_->Exec(sway_->RuntimeDir() / "terminal.sh"));
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(typed); }, StartTimeout))
+        << "the terminal does not start";
+    run_.Write(
+        {{"Speed", "5"}, {"Mute", "True"}, {"Ignore Keyboard", "True"}, {"PWProtected", "0"}});
+    run_.StartWithDisplay({"/s"}, display_);
+    std::this_thread::sleep_for(RefusalTimeout);
+    ASSERT_TRUE(run_.Saver().Running()) << run_.Saver().ErrorOutput();
+    EXPECT_EQ(run_.Saver().ErrorOutput().find("another program holds the keyboard"),
+              std::string::npos)
+        << "the run has no grab: " << run_.Saver().ErrorOutput();
+
+    ChildOptions typist;
+    typist.arguments = {"wtype", "-s", "400", "secret"};
+    typist.environment = {"XDG_RUNTIME_DIR=" + sway_->RuntimeDir().string(),
+                          std::string("WAYLAND_DISPLAY=") + SwaySession::WaylandDisplay};
+    typist.outputFile = run_.Scratch().File("wtype.log");
+    const auto typing = RunToEnd(typist, 20s);
+    ASSERT_TRUE(typing && typing->exited && typing->code == 0)
+        << ReadWholeFile(typist.outputFile).value_or("");
+    EXPECT_TRUE(WaitUntil([&] { return ReadWholeFile(typed) == "secret"; }, 3s))
+        << "the terminal got \"" << ReadWholeFile(typed).value_or("") << "\"";
+    EXPECT_TRUE(run_.Saver().Running());
 }
 
 }  // namespace
