@@ -9,6 +9,7 @@
 
 #include "app/guarded_start.h"
 #include "app/start.h"
+#include "app/wayland_refusal.h"
 #include "platform/guard_link.h"
 #include "platform/x11_display.h"
 
@@ -53,6 +54,11 @@ int main(int argc, char** argv) {
     const std::string arguments = kestsss::ArgumentText(argc, argv);
     if (kestsss::ModeForArguments(arguments) == kestsss::StartMode::None) {
         return 0;
+    }
+    // Before anything shows or the guard starts: a lock that cannot hold is not begun.
+    if (const std::optional<int> refusal =
+            kestsss::RefuseLockOnWayland(arguments, std::getenv("DISPLAY"))) {
+        return *refusal;
     }
     if (!XDisplayAnswers()) {
         return 1;

@@ -8,8 +8,9 @@ namespace {
 // Variables of the test's own environment that would change what the program under test
 // sees; each start names its own.
 const std::vector<std::string> OwnVariables{
-    "DISPLAY",         "WAYLAND_DISPLAY",   "QT_QPA_PLATFORM", "KESTSSS_WINDIR",
-    "SDL_AUDIODRIVER", "SDL_DISKAUDIOFILE", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR",
+    "DISPLAY",         "WAYLAND_DISPLAY", "QT_QPA_PLATFORM",
+    "KESTSSS_WINDIR",  "SDL_AUDIODRIVER", "SDL_DISKAUDIOFILE",
+    "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "XDG_SESSION_TYPE",
 };
 
 ChildOptions SaverOptions(const std::vector<std::string>& arguments,

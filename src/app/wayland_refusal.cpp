@@ -1,0 +1,57 @@
+#include "app/wayland_refusal.h"
+
+#include <cstdio>
+#include <string>
+
+#include "app/start.h"
+#include "common/end_run.h"
+#include "log/activity_log.h"
+#include "platform/wayland_session.h"
+#include "settings/settings.h"
+
+namespace kestsss {
+namespace {
+
+// A run is a lock unless "PWProtected" reads "0" or "": any other text asks for the password
+// somewhere, so it must not start where nothing holds the input.
+bool RunIsLocked() {
+    const std::string protection = ReadSetting(key::PWProtected);
+    return protection != "0" && !protection.empty();
+}
+
+const char* SignText(platform::WaylandSign sign) {
+    switch (sign) {
+        case platform::WaylandSign::SessionType:
+            return "XDG_SESSION_TYPE is wayland";
+        case platform::WaylandSign::WaylandDisplay:
+            return "WAYLAND_DISPLAY is set";
+        case platform::WaylandSign::XwaylandServer:
+            return "the X server is Xwayland";
+        case platform::WaylandSign::None:
+            break;
+    }
+    return "";
+}
+
+}  // namespace
+
+std::optional<int> RefuseLockOnWayland(std::string_view argumentText, const char* displayName) {
+    if (ModeForArguments(argumentText) != StartMode::Saver || !RunIsLocked()) {
+        return std::nullopt;
+    }
+    const platform::WaylandSign sign = platform::WaylandSessionSign(displayName);
+    if (sign == platform::WaylandSign::None) {
+        return std::nullopt;
+    }
+    std::fprintf(stderr,
+                 "kestsss: this is a Wayland session (%s), where an X program's keyboard grab "
+                 "does not keep keys from the other windows, so the screen cannot be locked; the "
+                 "password-protected run ends\n",
+                 SignText(sign));
+    if (LoggingOn()) {
+        WriteLogLine(WaylandRefusalLogMessage);
+    }
+    return ScreenNotLockedExitStatus;
+}
+
+}  // namespace kestsss
