@@ -7,7 +7,7 @@
 
 namespace kestsss {
 
-// A protected saver run (argument text of the saver, a run that RunIsLocked) that its guard has not
+// A protected saver run (argument text of the saver, RunIsLocked) that its guard has not
 // started hands itself over to a guard before anything else happens; the process goes on as
 // the saver. Any other start goes on as it is.
 void HandProtectedRunToGuard(std::string_view argumentText, char** argv);

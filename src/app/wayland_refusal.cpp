@@ -7,17 +7,10 @@
 #include "common/end_run.h"
 #include "log/activity_log.h"
 #include "platform/wayland_session.h"
-#include "settings/settings.h"
+#include "settings/run_lock.h"
 
 namespace kestsss {
 namespace {
-
-// A run is a lock unless "PWProtected" reads "0" or "": any other text asks for the password
-// somewhere, so it must not start where nothing holds the input.
-bool RunIsLocked() {
-    const std::string protection = ReadSetting(key::PWProtected);
-    return protection != "0" && !protection.empty();
-}
 
 const char* SignText(platform::WaylandSign sign) {
     switch (sign) {
