@@ -435,8 +435,8 @@ TEST_P(SaverDeathsInARow, BringTheGuardsOwnPromptWhichTakesThePassword) {
         WaitUntil([&] { return Count(run.Log(), "Invalid Password Entered") > 0; }, 3s, 5ms))
         << run.Log();
     EXPECT_TRUE(run.Run().Saver().Running()) << "a wrong password ended the run";
-    run.Run().Input().Type("abc");
-    run.Run().Input().Key("Return");
+    // One typist for the keys and the Return, well within the second.
+    run.Run().Input().Command({"key", "a", "b", "c", "Return"});
     EXPECT_FALSE(run.Run().Saver().WaitForExit(1200ms))
         << "the right password ended the run at once after a wrong one";
     EXPECT_EQ(Count(run.Log(), "Invalid Password Entered"), 1u) << run.Log();
