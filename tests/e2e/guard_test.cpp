@@ -13,7 +13,9 @@
 #include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <iostream>
+#include <memory>
 #include <mutex>
 
 #include "e2e/desktop_clients.h"
@@ -167,16 +169,20 @@ std::chrono::microseconds& LongestGapOfAll() {
     return longest;
 }
 
-// A protected run whose password is "abc", over the recorder, under a window manager or none.
+// The desktop's encoding of the password "a b", as EncodePassword gives it.
+constexpr char EncodedASpaceB[] = "I\"j";
+
+// A protected run whose password is "abc", or the one `encoded` stores, over the recorder,
+// under a window manager or none.
 class GuardedRun {
   public:
-    explicit GuardedRun(WindowManagerKind kind) : kind_(kind) {
+    explicit GuardedRun(WindowManagerKind kind, const char* encoded = EncodedAbc) : kind_(kind) {
         run_.Write({{"Speed", "5"},
                     {"Mute", "True"},
                     {"Time4Pic2", "0.1"},
                     {"Keep Log", "True"},
                     {"PWProtected", "1"}});
-        run_.WriteStoredPassword(EncodedAbc);
+        run_.WriteStoredPassword(encoded);
     }
 
     SaverRun& Run() { return run_; }
@@ -385,14 +391,18 @@ void AttackTheGuardsPrompt(GuardedRun& run, DesktopWatch& watch) {
 // a wrong password and ends the run on the right one.
 class SaverDeathsInARow : public ::testing::TestWithParam<WindowManagerKind> {};
 
-// Kills the saver six times, each time but the last once a new one took over; then waits
-// for the guard's prompt.
-void KillSixTimes(GuardedRun& run) {
+// Kills the saver six times, each time but the last once a new one took over, the last
+// time through `sixthDeath` when given; then waits for the guard's prompt.
+void KillSixTimes(GuardedRun& run, const std::function<void()>& sixthDeath = {}) {
     for (int death = 1; death <= 5; ++death) {
         ASSERT_NO_FATAL_FAILURE(SendSignal(run, SIGKILL));
         ASSERT_TRUE(run.PressOnUntilRestarted()) << "no new saver after death " << death;
     }
-    ASSERT_NO_FATAL_FAILURE(SendSignal(run, SIGKILL));
+    if (sixthDeath) {
+        ASSERT_NO_FATAL_FAILURE(sixthDeath());
+    } else {
+        ASSERT_NO_FATAL_FAILURE(SendSignal(run, SIGKILL));
+    }
     const ScreenSize size = run.X().Size();
     const Box fieldFrame{size.width / 2 - 175, size.height / 2 - 5, 4, 4};
     const Screenshot prompt = run.Run().WaitForScreen(
@@ -415,11 +425,17 @@ TEST_P(SaverDeathsInARow, BringTheGuardsOwnPromptWhichTakesThePassword) {
 
     run.Run().Input().Type("xyz");
     run.Run().Input().Key("Return");
-    std::this_thread::sleep_for(500ms);
+    // The guard's prompt is deaf for a second after a wrong password, as the saver's is: the
+    // right one, typed as soon as the refusal is logged, is not heard.
+    ASSERT_TRUE(
+        WaitUntil([&] { return Count(run.Log(), "Invalid Password Entered") > 0; }, 3s, 5ms))
+        << run.Log();
     EXPECT_TRUE(run.Run().Saver().Running()) << "a wrong password ended the run";
+    // One typist for the keys and the Return, well within the second.
+    run.Run().Input().Command({"key", "a", "b", "c", "Return"});
+    EXPECT_FALSE(run.Run().Saver().WaitForExit(1200ms))
+        << "the right password ended the run at once after a wrong one";
     EXPECT_EQ(Count(run.Log(), "Invalid Password Entered"), 1u) << run.Log();
-    // The guard's prompt is deaf for a second after a wrong password, as the saver's is.
-    std::this_thread::sleep_for(700ms);
     run.Run().Input().Type("abc");
     run.Run().Input().Key("Return");
     const auto status = run.Run().Saver().WaitForExit(3s);
@@ -429,6 +445,69 @@ TEST_P(SaverDeathsInARow, BringTheGuardsOwnPromptWhichTakesThePassword) {
     const std::string log = run.Log();
     EXPECT_EQ(Count(log, "restarted after a fault"), 5u) << log;
     EXPECT_EQ(Count(log, "Exit Kest's Screen Saver"), 1u) << log;
+}
+
+// A blank is a character of a password like any other.
+TEST_P(SaverDeathsInARow, BringTheGuardsOwnPromptWhichTakesAPasswordWithABlank) {
+    GuardedRun run(GetParam(), EncodedASpaceB);
+    ASSERT_NO_FATAL_FAILURE(run.Start());
+    ASSERT_NO_FATAL_FAILURE(KillSixTimes(run));
+    run.Run().Input().Type("a b");
+    run.Run().Input().Key("Return");
+    const auto status = run.Run().Saver().WaitForExit(3s);
+    ASSERT_TRUE(status) << "the password \"a b\" did not end the run";
+    EXPECT_TRUE(status->exited && status->code == 0) << Describe(*status);
+    EXPECT_EQ(Count(run.Log(), "Invalid Password Entered"), 0u) << run.Log();
+    EXPECT_EQ(run.Recorder().Received(), "");
+}
+
+// Takes the keyboard and the pointer for `display`; false, holding neither, when another
+// client has one of them.
+bool GrabBoth(Display* display) {
+    const Window root = DefaultRootWindow(display);
+    const bool keyboard = XGrabKeyboard(display, root, False, GrabModeAsync, GrabModeAsync,
+                                        CurrentTime) == GrabSuccess;
+    const bool pointer = XGrabPointer(display, root, False, ButtonPressMask, GrabModeAsync,
+                                      GrabModeAsync, None, None, CurrentTime) == GrabSuccess;
+    if (!keyboard || !pointer) {
+        XUngrabKeyboard(display, CurrentTime);
+        XUngrabPointer(display, CurrentTime);
+    }
+    XSync(display, False);
+    return keyboard && pointer;
+}
+
+// Another client holds the grab from the sixth death until after the guard's prompt shows
+// (the guard is stopped meanwhile, so that the other client is first): once that client lets
+// go, the guard takes the grab, and no key or click reaches the desktop.
+TEST_P(SaverDeathsInARow, LeaveAGuardThatTakesTheGrabOnceAnotherClientLetsGo) {
+    GuardedRun run(GetParam());
+    ASSERT_NO_FATAL_FAILURE(run.Start());
+    std::unique_ptr<Display, decltype(&XCloseDisplay)> other(
+        XOpenDisplay(run.X().DisplayName().c_str()), XCloseDisplay);
+    ASSERT_NE(other, nullptr);
+    ASSERT_NO_FATAL_FAILURE(KillSixTimes(run, [&] {
+        ASSERT_EQ(kill(run.Guard(), SIGSTOP), 0);
+        ASSERT_NO_FATAL_FAILURE(SendSignal(run, SIGKILL));
+        const bool grabbed = WaitUntil([&] { return GrabBoth(other.get()); }, 3s, 1ms);
+        ASSERT_EQ(kill(run.Guard(), SIGCONT), 0);
+        ASSERT_TRUE(grabbed) << "the dead saver's grab did not go";
+    }));
+    other.reset();  // its grab goes with its connection
+    EXPECT_TRUE(WaitUntil(
+        [&] { return run.X().KeyboardGrabbedElsewhere() && run.X().PointerGrabbedElsewhere(); },
+        1s))
+        << "the guard did not take the grab";
+    run.Run().Input().Key("q");
+    run.Run().Input().Click();
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(run.Recorder().Received(), "");
+    run.Run().Input().Key("BackSpace");
+    run.Run().Input().Type("abc");
+    run.Run().Input().Key("Return");
+    const auto status = run.Run().Saver().WaitForExit(3s);
+    ASSERT_TRUE(status) << "the right password did not end the run";
+    EXPECT_TRUE(status->exited && status->code == 0) << Describe(*status);
 }
 
 // SIGTERM, as an idle locker sends it, ends the run while the guard's prompt shows, and the

@@ -916,9 +916,10 @@ class SetupDialogTest : public QObject {
 
     void saveOfANewSection_data() {
         QTest::addColumn<bool>("pattern");
+        QTest::addColumn<QColor>("chosen");
         QTest::addColumn<QString>("expected");
         QTest::newRow("pattern mode")
-            << true
+            << true << QColor(Qt::white)
             << "[Screen Saver.Kest's]\r\nPicture=\r\nSpeed=5\r\nSensitivity=1\r\nPWProtected=0\r\n"
                "Picture2=\r\nSound=\r\nMute=False\r\nMethod=Bounce\r\nTime4Pic2=1\r\nColour="
                "Pattern\r\n"
@@ -926,14 +927,22 @@ class SetupDialogTest : public QObject {
                "selected\r\nBackground Music=None\r\nKeep Log=False\r\nPattern "
                "File=<pattern>\r\n";
         QTest::newRow("white")
-            << false
+            << false << QColor(Qt::white)
             << "[Screen Saver.Kest's]\r\nPicture=\r\nSpeed=5\r\nSensitivity=1\r\nPWProtected=0\r\n"
                "Picture2=\r\nSound=\r\nMute=False\r\nMethod=Bounce\r\nTime4Pic2=1\r\n"
                "Colour=16777215\r\nIgnore Mouse=False\r\nIgnore Keyboard=False\r\nBackground Music "
                "File=No file selected\r\nBackground Music=None\r\nKeep Log=False\r\n";
+        // Red in the lowest byte, blue in the highest.
+        QTest::newRow("orange")
+            << false << QColor(255, 128, 0)
+            << "[Screen Saver.Kest's]\r\nPicture=\r\nSpeed=5\r\nSensitivity=1\r\nPWProtected=0\r\n"
+               "Picture2=\r\nSound=\r\nMute=False\r\nMethod=Bounce\r\nTime4Pic2=1\r\n"
+               "Colour=33023\r\nIgnore Mouse=False\r\nIgnore Keyboard=False\r\nBackground Music "
+               "File=No file selected\r\nBackground Music=None\r\nKeep Log=False\r\n";
     }
     void saveOfANewSection() {
         QFETCH(bool, pattern);
+        QFETCH(QColor, chosen);
         QFETCH(QString, expected);
         SetupDialog& dialog = OpenText(std::nullopt);
         std::filesystem::create_directory(dir_->File("My Chosen"));
@@ -944,7 +953,7 @@ class SetupDialogTest : public QObject {
         expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         WhenModalOpens<QFileDialog>([&](QFileDialog& open) { ChooseFile(open, picture); });
         WhenModalOpens<QColorDialog>([&](QColorDialog& colours) {
-            colours.setCurrentColor(Qt::white);
+            colours.setCurrentColor(chosen);
             colours.accept();
         });
         if (pattern) {

@@ -148,6 +148,29 @@ TEST(HorizontalStep, TurnsAtTheLeftEdgeAtTheSameHeight) {
     EXPECT_EQ(stage.events.size(), 1u);
 }
 
+// A step that lands exactly on the left or top edge turns there, with one event, and does
+// not go a step past it first.
+TEST(EdgeStep, LandingExactlyOnTheNearEdgeTurnsThere) {
+    const struct {
+        EdgeMethod method;
+        void (*step)(Stage&);
+    } cases[] = {{EdgeMethod::Horizontal, HorizontalStep}, {EdgeMethod::Vertical, VerticalStep}};
+    for (const auto& c : cases) {
+        const bool horizontal = c.method == EdgeMethod::Horizontal;
+        SCOPED_TRACE(horizontal ? "horizontal" : "vertical");
+        PlainStage stage(640, 480, 5);
+        stage.left = horizontal ? 5 : 77;
+        stage.top = horizontal ? 77 : 5;
+        stage.state.MovingForward = false;
+        c.step(stage);
+        ASSERT_EQ(stage.events.size(), 1u);
+        EXPECT_EQ(stage.events[0].method, c.method);
+        EXPECT_EQ(horizontal ? stage.left : stage.top, 0);
+        EXPECT_EQ(horizontal ? stage.top : stage.left, 77);
+        EXPECT_TRUE(stage.state.MovingForward);
+    }
+}
+
 TEST(HorizontalStep, APictureAsTallAsTheScreenTakesTopZeroInsteadOfHanging) {
     PlainStage stage(640, 480, 5);
     stage.height = 480;

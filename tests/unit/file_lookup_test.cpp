@@ -17,11 +17,13 @@ TEST(FileLookupTest, FindsANameWithoutRegardToCaseOneComponentAtATime) {
     dir.Write("Sounds/Edge/OW!.WAV", "");
     dir.Write("Sounds/Edge/exact.wav", "");
     dir.Write("Sounds/Edge/EXACT.WAV", "");
+    dir.Write("PIZZA.BMP", "");
     const std::string base = dir.Path().string() + "/";
 
     EXPECT_EQ(FindFileIgnoringCase(base + "Sounds/Edge/OW!.WAV"), base + "Sounds/Edge/OW!.WAV");
     EXPECT_EQ(FindFileIgnoringCase(base + "sounds/edge/ow!.wav"), base + "Sounds/Edge/OW!.WAV");
     EXPECT_EQ(FindFileIgnoringCase(base + "SOUNDS/EDGE"), base + "Sounds/Edge");
+    EXPECT_EQ(FindFileIgnoringCase(base + "pizza.bmp"), base + "PIZZA.BMP");
     EXPECT_EQ(FindFileIgnoringCase(base + "sounds//./edge/../Edge/Ow!.wav"),
               base + "Sounds/./Edge/../Edge/OW!.WAV");
     // The name as written wins over another spelling.
