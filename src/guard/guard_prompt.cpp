@@ -136,7 +136,8 @@ void GuardPrompt::Clear() {
 }
 
 bool GuardPrompt::CheckTypedPassword() {
-    const bool accepted = RunProgramTask(program_, guard_protocol::CheckPasswordTask, typed_) == 0;
+    const bool accepted = RunProgramTask(program_, guard_protocol::CheckPasswordTask, typed_) ==
+                          guard_protocol::RightPasswordStatus;
     Clear();
     if (!accepted) {
         xcb_bell(screen_.Connection(), 0);
