@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -540,6 +541,52 @@ const CheckerFault CheckerFaults[] = {
     {"Hang", [](pid_t) {}, 4500ms, 8s},
 };
 
+// Counts the rings of the X bell from its start on, as the keyboard extension tells every
+// client that asks.
+class BellListener {
+  public:
+    explicit BellListener(const XServer& server)
+        : display_(XOpenDisplay(server.DisplayName().c_str())) {
+        int opcode = 0;
+        int error = 0;
+        int major = XkbMajorVersion;
+        int minor = XkbMinorVersion;
+        if (display_ != nullptr &&
+            XkbQueryExtension(display_, &opcode, &eventBase_, &error, &major, &minor)) {
+            XkbSelectEvents(display_, XkbUseCoreKbd, XkbBellNotifyMask, XkbBellNotifyMask);
+            XSync(display_, False);
+        }
+    }
+    ~BellListener() {
+        if (display_ != nullptr) {
+            XCloseDisplay(display_);
+        }
+    }
+    BellListener(const BellListener&) = delete;
+    BellListener& operator=(const BellListener&) = delete;
+
+    int Rings() {
+        if (display_ == nullptr) {
+            return -1;
+        }
+        XSync(display_, False);
+        while (XPending(display_) > 0) {
+            XEvent event;
+            XNextEvent(display_, &event);
+            const auto* bell = reinterpret_cast<const XkbEvent*>(&event);
+            if (event.type == eventBase_ && bell->any.xkb_type == XkbBellNotify) {
+                ++rings_;
+            }
+        }
+        return rings_;
+    }
+
+  private:
+    Display* display_;
+    int eventBase_ = -1;
+    int rings_ = 0;
+};
+
 bool HoldsTheScreen(GuardedRun& run) {
     return run.X().KeyboardGrabbedElsewhere() && run.X().PointerGrabbedElsewhere() &&
            run.X().Capture().Count(RecorderOrange) == 0;
@@ -560,6 +607,7 @@ TEST_P(GuardsPasswordCheck, ThatFailsRefusesWhileTheGuardGoesOnGuarding) {
     ASSERT_NO_FATAL_FAILURE(run.Start());
     ASSERT_NO_FATAL_FAILURE(KillSixTimes(run));
 
+    BellListener bell(run.X());
     std::optional<pid_t> checker;
     const auto checkStart = std::chrono::steady_clock::now();
     {
@@ -578,6 +626,7 @@ TEST_P(GuardsPasswordCheck, ThatFailsRefusesWhileTheGuardGoesOnGuarding) {
     run.Run().Input().Key("Return");
     EXPECT_TRUE(HoldsTheScreen(run)) << "the guard let go while the check waited";
     ASSERT_EQ(ProcessState(*checker), 'T') << "the check ended before the test ended it";
+    EXPECT_EQ(bell.Rings(), 0) << "the guard answered before the check ended";
 
     fault.end(*checker);
     EXPECT_TRUE(WaitUntil([&] { return ProcessState(*checker) == '?'; }, fault.latestEnd))
@@ -585,8 +634,10 @@ TEST_P(GuardsPasswordCheck, ThatFailsRefusesWhileTheGuardGoesOnGuarding) {
     const auto checked = std::chrono::steady_clock::now() - checkStart;
     EXPECT_GE(checked, fault.earliestEnd) << "the check was ended before its time was up";
 
-    // Refused: the run goes on with neither a saver nor a second check, and holds the screen.
+    // Refused as a wrong password is, with the bell; the run goes on with neither a saver nor
+    // a second check, and holds the screen.
     std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(bell.Rings(), 1) << "no bell for the refusal";
     EXPECT_TRUE(run.Run().Saver().Running()) << fault.name << " of the check ended the run";
     EXPECT_TRUE(ChildrenOf(run.Guard()).empty()) << "the guard started a saver or a check";
     EXPECT_TRUE(HoldsTheScreen(run)) << "the guard let go after the refusal";
