@@ -606,6 +606,9 @@ TEST_P(GuardsPasswordCheck, ThatFailsRefusesWhileTheGuardGoesOnGuarding) {
     GuardedRun run(kind);
     ASSERT_NO_FATAL_FAILURE(run.Start());
     ASSERT_NO_FATAL_FAILURE(KillSixTimes(run));
+    // What reached the recorder during the restarts is the restart tests' to judge; from the
+    // check on nothing more may.
+    const std::string received = run.Recorder().Received();
 
     BellListener bell(run.X());
     std::optional<pid_t> checker;
@@ -641,7 +644,7 @@ TEST_P(GuardsPasswordCheck, ThatFailsRefusesWhileTheGuardGoesOnGuarding) {
     EXPECT_TRUE(run.Run().Saver().Running()) << fault.name << " of the check ended the run";
     EXPECT_TRUE(ChildrenOf(run.Guard()).empty()) << "the guard started a saver or a check";
     EXPECT_TRUE(HoldsTheScreen(run)) << "the guard let go after the refusal";
-    EXPECT_EQ(run.Recorder().Received(), "");
+    EXPECT_EQ(run.Recorder().Received(), received);
 
     // After the first refusal the prompt takes no input for 1 s.
     std::this_thread::sleep_for(1s);
@@ -650,7 +653,7 @@ TEST_P(GuardsPasswordCheck, ThatFailsRefusesWhileTheGuardGoesOnGuarding) {
     const auto status = run.Run().Saver().WaitForExit(3s);
     ASSERT_TRUE(status) << "the right password did not end the run";
     EXPECT_TRUE(status->exited && status->code == 0) << Describe(*status);
-    EXPECT_EQ(run.Recorder().Received(), "");
+    EXPECT_EQ(run.Recorder().Received(), received);
     const std::string log = run.Log();
     EXPECT_EQ(Count(log, "Invalid Password Entered"), 0u) << log;
     EXPECT_EQ(Count(log, "Exit Kest's Screen Saver"), 1u) << log;
