@@ -53,7 +53,7 @@ int EndRunForGuard() {
 }
 
 // The guard's prompt: the typed password on standard input, checked as the saver's prompt
-// checks it. The right one ends the run.
+// checks it. The right one ends the run, and its status tells the guard so.
 int CheckPasswordForGuard() {
     std::string typedBytes = ReadTypedText();
     QString typed = QString::fromUtf8(typedBytes);
@@ -66,7 +66,8 @@ int CheckPasswordForGuard() {
         }
         return 1;
     }
-    return EndRunForGuard();
+    EndRunForGuard();
+    return guard_protocol::RightPasswordStatus;
 }
 
 struct GuardTask {

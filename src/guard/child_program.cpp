@@ -1,5 +1,6 @@
 #include "guard/child_program.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -7,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "platform/guard_protocol.h"
@@ -16,8 +19,10 @@ extern char** environ;
 namespace kestsss::guard {
 namespace {
 
-// A task that has not ended by then is ended.
-constexpr int TaskLimitMilliseconds = 5000;
+// A task that has not ended by then is killed.
+constexpr std::chrono::seconds TaskLimit{5};
+// How often a task's end is looked for when the kernel gives no descriptor to watch it.
+constexpr std::chrono::milliseconds UnwatchedLookInterval{10};
 
 // What execve takes for `texts`: a pointer to each, then a null pointer.
 std::vector<char*> ExecPointers(std::vector<std::string>& texts) {
@@ -74,11 +79,28 @@ int ProcessEndDescriptor(pid_t pid) {
     return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
 }
 
-std::optional<int> RunProgramTask(const std::string& program, const char* task,
-                                  std::string_view input) {
+ProgramTask::~ProgramTask() {
+    Forget();
+}
+
+void ProgramTask::Forget() {
+    if (pid_ > 0) {
+        // Killed, it ends at once: the wait is for the kernel to finish with it.
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+    if (ended_ >= 0) {
+        close(ended_);
+        ended_ = -1;
+    }
+}
+
+bool ProgramTask::Start(const std::string& program, const char* task, std::string_view input) {
+    Forget();
     int pipeEnds[2];
     if (pipe2(pipeEnds, O_CLOEXEC) != 0) {
-        return std::nullopt;
+        return false;
     }
     const pid_t pid = StartProgram(
         {program}, EnvironmentWith({std::string(guard_protocol::TaskVariable) + "=" + task}),
@@ -86,26 +108,72 @@ std::optional<int> RunProgramTask(const std::string& program, const char* task,
     close(pipeEnds[0]);
     if (pid < 0) {
         close(pipeEnds[1]);
-        return std::nullopt;
+        return false;
     }
     // The input (a password) is far shorter than a pipe's buffer: the write does not wait.
     [[maybe_unused]] const ssize_t written = write(pipeEnds[1], input.data(), input.size());
     close(pipeEnds[1]);
-    const int ended = ProcessEndDescriptor(pid);
-    pollfd watch{ended, POLLIN, 0};
-    const bool inTime = ended >= 0 && poll(&watch, 1, TaskLimitMilliseconds) == 1;
-    if (!inTime) {
-        kill(pid, SIGKILL);
+    pid_ = pid;
+    ended_ = ProcessEndDescriptor(pid);
+    deadline_ = std::chrono::steady_clock::now() + TaskLimit;
+    told_ = false;
+    return true;
+}
+
+std::chrono::milliseconds ProgramTask::LookWithin() const {
+    using std::chrono::milliseconds;
+    if (pid_ <= 0) {
+        return milliseconds::max();
     }
-    if (ended >= 0) {
-        close(ended);
+    milliseconds within = ended_ < 0 ? UnwatchedLookInterval : milliseconds::max();
+    if (!told_) {
+        const auto untilDeadline =
+            std::chrono::ceil<milliseconds>(deadline_ - std::chrono::steady_clock::now());
+        within = std::min(within, std::max(milliseconds(0), untilDeadline));
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!inTime || !WIFEXITED(status)) {
+    return within;
+}
+
+std::optional<TaskEnd> ProgramTask::Look() {
+    if (pid_ <= 0) {
         return std::nullopt;
     }
-    return WEXITSTATUS(status);
+    int status = 0;
+    const pid_t collected = waitpid(pid_, &status, WNOHANG);
+    if (collected > 0 || (collected < 0 && errno != EINTR)) {
+        // Collected, or not the guard's child to collect (then it cannot answer either).
+        const bool exited = collected == pid_ && WIFEXITED(status);
+        const bool tell = !std::exchange(told_, true);
+        pid_ = -1;
+        Forget();
+        if (!tell) {
+            return std::nullopt;
+        }
+        return exited ? TaskEnd{WEXITSTATUS(status)} : TaskEnd{};
+    }
+    if (!told_ && std::chrono::steady_clock::now() >= deadline_) {
+        // Out of time: killed now and answered as killed; its end is collected later, so
+        // that a program slow to die does not hold the loop either.
+        kill(pid_, SIGKILL);
+        told_ = true;
+        return TaskEnd{};
+    }
+    return std::nullopt;
+}
+
+std::optional<int> RunProgramTask(const std::string& program, const char* task,
+                                  std::string_view input) {
+    ProgramTask running;
+    if (!running.Start(program, task, input)) {
+        return std::nullopt;
+    }
+    for (;;) {
+        pollfd watch{running.EndDescriptor(), POLLIN, 0};
+        poll(&watch, 1, static_cast<int>(running.LookWithin().count()));
+        if (const std::optional<TaskEnd> end = running.Look()) {
+            return end->exitStatus;
+        }
+    }
 }
 
 }  // namespace kestsss::guard

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <utility>
 
 #include "guard/child_program.h"
@@ -129,35 +130,61 @@ void GuardPrompt::RemoveLast() {
     characters_ = characters_ > 0 ? characters_ - 1 : 0;
 }
 
-void GuardPrompt::Clear() {
+void GuardPrompt::WipeTyped() {
     explicit_bzero(typed_.data(), typed_.size());
     typed_.clear();
+}
+
+void GuardPrompt::Clear() {
+    WipeTyped();
     characters_ = 0;
 }
 
-bool GuardPrompt::CheckTypedPassword() {
-    const bool accepted = RunProgramTask(program_, guard_protocol::CheckPasswordTask, typed_) == 0;
-    Clear();
-    if (!accepted) {
-        xcb_bell(screen_.Connection(), 0);
-        refusedUntil_ =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(nextRefusalMilliseconds_);
-        nextRefusalMilliseconds_ =
-            std::min(nextRefusalMilliseconds_ * 2, LongestRefusalDelayMilliseconds);
+void GuardPrompt::StartCheck() {
+    const bool started = check_.Start(program_, guard_protocol::CheckPasswordTask, typed_);
+    // The password is in the checker's pipe now, or nowhere. The field keeps its marks until
+    // the answer.
+    WipeTyped();
+    if (!started) {
+        characters_ = 0;
+        Refuse();
     }
+}
+
+bool GuardPrompt::LookAtCheck() {
+    const std::optional<TaskEnd> end = check_.Look();
+    if (!end) {
+        return false;
+    }
+    characters_ = 0;
+    const bool accepted = end->exitStatus == guard_protocol::RightPasswordStatus;
+    if (!accepted) {
+        Refuse();
+    }
+    Draw();
     return accepted;
 }
 
-bool GuardPrompt::TakeKey(const xcb_key_press_event_t& key) {
-    if (state_ == nullptr || std::chrono::steady_clock::now() < refusedUntil_) {
-        return false;
+void GuardPrompt::Refuse() {
+    xcb_bell(screen_.Connection(), 0);
+    refusedUntil_ =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(nextRefusalMilliseconds_);
+    nextRefusalMilliseconds_ =
+        std::min(nextRefusalMilliseconds_ * 2, LongestRefusalDelayMilliseconds);
+}
+
+void GuardPrompt::TakeKey(const xcb_key_press_event_t& key) {
+    // Keys typed while a password is checked are dropped, as after a refusal: they were typed
+    // before the answer, and after a refusal they would begin the next try with what the
+    // user typed blind.
+    if (state_ == nullptr || check_.Awaited() || std::chrono::steady_clock::now() < refusedUntil_) {
+        return;
     }
     // The core event's state holds the modifiers and the group: enough for the character.
     xkb_state_update_mask(state_, key.state & 0xFF, 0, 0, 0, 0, (key.state >> 13) & 3);
     const xkb_keysym_t symbol = xkb_state_key_get_one_sym(state_, key.detail);
-    bool accepted = false;
     if (symbol == XKB_KEY_Return || symbol == XKB_KEY_KP_Enter) {
-        accepted = CheckTypedPassword();
+        StartCheck();
     } else if (symbol == XKB_KEY_BackSpace) {
         RemoveLast();
     } else if (symbol == XKB_KEY_Escape) {
@@ -172,7 +199,6 @@ bool GuardPrompt::TakeKey(const xcb_key_press_event_t& key) {
         explicit_bzero(utf8, sizeof utf8);
     }
     Draw();
-    return accepted;
 }
 
 }  // namespace kestsss::guard

@@ -9,6 +9,8 @@
 #include <chrono>
 #include <string>
 
+#include "guard/child_program.h"
+
 struct xkb_context;
 struct xkb_keymap;
 struct xkb_state;
@@ -28,18 +30,30 @@ class GuardPrompt {
     void Show();
     bool Shown() const { return shown_; }
     void Draw();
-    // True once the typed password was the right one.
-    bool TakeKey(const xcb_key_press_event_t& key);
+    // Return hands the typed password to the checking program, which runs while the guard
+    // goes on; LookAtCheck takes its answer.
+    void TakeKey(const xcb_key_press_event_t& key);
+
+    // Readable once the checking program has ended; -1 while none runs.
+    int CheckEndDescriptor() const { return check_.EndDescriptor(); }
+    // How long the guard's loop may wait before it must call LookAtCheck.
+    std::chrono::milliseconds LookAtCheckWithin() const { return check_.LookWithin(); }
+    // True once the checking program answered that the typed password was the right one.
+    // Any other end of it (another status, a crash, a kill, its time run out) is a refusal.
+    bool LookAtCheck();
 
   private:
     void LoadKeymap();
     void Append(const char* utf8);
     void RemoveLast();
+    void WipeTyped();
     void Clear();
-    bool CheckTypedPassword();
+    void StartCheck();
+    void Refuse();
 
     GuardScreen& screen_;
     std::string program_;
+    ProgramTask check_;
     bool shown_ = false;
     std::string typed_;  // UTF-8
     std::size_t characters_ = 0;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <iterator>
 #include <optional>
 #include <thread>
 
@@ -108,8 +109,9 @@ int Guard::Run() {
         pollfd watched[] = {{screen_.Descriptor(), POLLIN, 0},
                             {saver_.Socket(), POLLIN, 0},
                             {saver_.EndDescriptor(), POLLIN, 0},
-                            {signals_, POLLIN, 0}};
-        poll(watched, 4, Timeout());
+                            {signals_, POLLIN, 0},
+                            {prompt_.CheckEndDescriptor(), POLLIN, 0}};
+        poll(watched, std::size(watched), Timeout());
         if (watched[3].revents != 0) {
             OnSignal();
         }
@@ -123,6 +125,10 @@ int Guard::Run() {
             if (const std::optional<int> status = saver_.Collect()) {
                 OnSaverEnded(*status);
             }
+        }
+        // Looked at on every turn: the checker's time limit has no descriptor.
+        if (prompt_.LookAtCheck()) {
+            exitStatus_ = 0;
         }
         OnTimers();
         if (screen_.Broken() && !screen_.Reopen()) {
@@ -194,8 +200,8 @@ bool Guard::OnScreenNews() {
         prompt_.Draw();
     }
     for (const xcb_key_press_event_t& key : news.keys) {
-        if (prompt_.Shown() && prompt_.TakeKey(key)) {
-            exitStatus_ = 0;
+        if (prompt_.Shown()) {
+            prompt_.TakeKey(key);
         }
     }
     return news.stackingChanged || news.saverWindowGone || news.exposed || !news.keys.empty();
@@ -261,6 +267,7 @@ int Guard::Timeout() const {
             std::chrono::duration_cast<milliseconds>(KillDeadline() - Clock::now());
         wait = std::min(wait, std::max(milliseconds(1), untilKill + milliseconds(1)));
     }
+    wait = std::min(wait, prompt_.LookAtCheckWithin());
     return static_cast<int>(wait.count());
 }
 

@@ -14,11 +14,16 @@ namespace kestsss::guard_protocol {
 inline constexpr const char* SocketVariable = "KESTSSS_GUARD_SOCKET";
 inline constexpr const char* RestartVariable = "KESTSSS_GUARD_RESTART";
 // The environment of the program started for one task of the guard, and the tasks: the
-// typed password on standard input, exit status 0 when it is the stored one, which ends the
-// run; the end of a run that no saver ends, on SIGTERM while the guard's own prompt shows.
+// typed password on standard input, exit status RightPasswordStatus when it is the stored
+// one, which ends the run; the end of a run that no saver ends, on SIGTERM while the guard's
+// own prompt shows.
 inline constexpr const char* TaskVariable = "KESTSSS_GUARD_TASK";
 inline constexpr const char* CheckPasswordTask = "check-password";
 inline constexpr const char* EndRunTask = "end-run";
+// Only this exit status unlocks. 0 would not do: the program ends with 0 in ways that check
+// nothing (started without the task in its environment, it is a start of its own), and 1, 2
+// and 127 are its failures and a failed exec's.
+inline constexpr int RightPasswordStatus = 200;
 
 // The guard's file name; it lies where the program's helpers lie.
 inline constexpr const char* GuardProgramName = "kestsss-guard";

@@ -2,11 +2,13 @@
 // another program of the user ends it: the guard keeps the screen black and grabbed and
 // starts the saver again, so that nothing of the desktop shows and no key reaches it, and
 // the right password still ends the run. A saver that dies more than five times in a minute
-// leaves the guard's own prompt, which takes the password. Under openbox and under no window
-// manager, with a window behind the run that records every key and click it gets.
+// leaves the guard's own prompt, which takes the password; a check of it that crashes, is
+// killed or hangs refuses it, and the guard goes on guarding meanwhile. Under openbox and under
+// no window manager, with a window behind the run that records every key and click it gets.
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -15,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <mutex>
 
@@ -33,15 +36,19 @@ constexpr std::uint32_t OrangePixel = 0xFF8000;
 constexpr Rgb PromptGrey{0xC0, 0xC0, 0xC0};
 constexpr char GuardWindowName[] = "kestsss guard";
 
+std::vector<pid_t> ChildrenOf(pid_t parent) {
+    std::ifstream list("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) +
+                       "/children");
+    return {std::istream_iterator<pid_t>(list), std::istream_iterator<pid_t>()};
+}
+
 // The guard's child: the saver that runs now.
 std::optional<pid_t> SaverOf(pid_t guard) {
-    std::ifstream children("/proc/" + std::to_string(guard) + "/task/" + std::to_string(guard) +
-                           "/children");
-    pid_t child = 0;
-    if (children >> child) {
-        return child;
+    const std::vector<pid_t> children = ChildrenOf(guard);
+    if (children.empty()) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    return children.front();
 }
 
 // A thread that looks at the X server again and again through a connection of its own,
@@ -352,6 +359,15 @@ TEST(GuardWindowKilled, TheGuardComesBackAndStillStartsTheSaverAgain) {
     run.Unlock();
 }
 
+// What another client did to the windows (any client may unmap, raise or destroy any window,
+// or map one over all) may show the desktop for a moment, too short for a screenshot taken
+// every 10 ms to be sure to miss it on a busy machine: it is looked at until it has been put
+// right.
+void ExpectPutRight(GuardedRun& run, const std::string& what) {
+    EXPECT_TRUE(WaitUntil([&] { return run.X().Capture().Count(RecorderOrange) == 0; }, 100ms, 1ms))
+        << what << ": the desktop still shows after 100 ms";
+}
+
 // What another client does to the guard's window while its prompt shows: the window stays
 // over the desktop, or is back over it at once.
 void AttackTheGuardsPrompt(GuardedRun& run, DesktopWatch& watch) {
@@ -363,14 +379,8 @@ void AttackTheGuardsPrompt(GuardedRun& run, DesktopWatch& watch) {
     }
     std::this_thread::sleep_for(150ms);
     EXPECT_EQ(watch.StopAndTellMostSeen(), 0) << "pixels of the desktop showed";
-    // What another client does to the windows (any client may unmap, raise or destroy any
-    // window) may show the desktop for a moment, too short for a screenshot taken every 10 ms
-    // to be sure to miss it on a busy machine: each is looked at until it has been put right.
     const auto orange = [&] { return run.X().Capture().Count(RecorderOrange); };
-    const auto putRight = [&](const std::string& what) {
-        EXPECT_TRUE(WaitUntil([&] { return orange() == 0; }, 100ms, 1ms))
-            << what << ": the desktop still shows after 100 ms";
-    };
+    const auto putRight = [&](const std::string& what) { ExpectPutRight(run, what); };
     ASSERT_TRUE(run.Run().Input().Command({"windowunmap", id}));
     putRight("an unmap of the guard's window");
     ASSERT_TRUE(run.Run().Input().Command(
@@ -530,6 +540,208 @@ TEST_P(SaverDeathsInARow, LeaveARunThatSigtermEnds) {
 
 INSTANTIATE_TEST_SUITE_P(Desktops, SaverDeathsInARow, ::testing::ValuesIn(EveryWindowManager),
                          [](const auto& testCase) { return Name(testCase.param); });
+
+// The program the guard starts to check a password, caught as soon as it runs for that task
+// (its environment names it) and stopped there, so that the test decides how the check
+// ends. The check runs for a few milliseconds: the catch looks without pause.
+class CheckerCatch {
+  public:
+    explicit CheckerCatch(pid_t guard)
+        : thread_([this, guard] {
+              while (running_ && caught_ == 0) {
+                  for (const pid_t child : ChildrenOf(guard)) {
+                      if (RunsTheCheck(child) && kill(child, SIGSTOP) == 0) {
+                          caught_ = child;
+                      }
+                  }
+              }
+          }) {}
+    ~CheckerCatch() {
+        running_ = false;
+        thread_.join();
+    }
+    CheckerCatch(const CheckerCatch&) = delete;
+    CheckerCatch& operator=(const CheckerCatch&) = delete;
+
+    std::optional<pid_t> Caught(std::chrono::milliseconds timeout) const {
+        if (!WaitUntil([&] { return caught_ != 0; }, timeout, 1ms)) {
+            return std::nullopt;
+        }
+        return caught_.load();
+    }
+
+  private:
+    static bool RunsTheCheck(pid_t process) {
+        std::ifstream file("/proc/" + std::to_string(process) + "/environ");
+        std::string variable;
+        while (std::getline(file, variable, '\0')) {
+            if (variable == "KESTSSS_GUARD_TASK=check-password") {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    std::atomic<bool> running_{true};
+    std::atomic<pid_t> caught_{0};
+    std::thread thread_;
+};
+
+// The state letter of /proc/PID/stat ('T' stopped), '?' once the process is gone.
+char ProcessState(pid_t process) {
+    std::ifstream file("/proc/" + std::to_string(process) + "/stat");
+    const std::string stat(std::istreambuf_iterator<char>(file), {});
+    const std::size_t end = stat.rfind(')');
+    return end != std::string::npos && end + 2 < stat.size() ? stat[end + 2] : '?';
+}
+
+struct CheckerFault {
+    const char* name;
+    void (*end)(pid_t checker);
+    // How soon the guard has collected the checker: at once, or once its time is up.
+    std::chrono::milliseconds earliestEnd;
+    std::chrono::milliseconds latestEnd;
+};
+
+const CheckerFault CheckerFaults[] = {
+    {"Crash",
+     [](pid_t checker) {
+         // Taken once it runs again.
+         kill(checker, SIGSEGV);
+         kill(checker, SIGCONT);
+     },
+     0ms, 2s},
+    {"Kill", [](pid_t checker) { kill(checker, SIGKILL); }, 0ms, 2s},
+    // Left stopped: it hangs past the guard's limit of 5 s and is killed.
+    {"Hang", [](pid_t) {}, 4500ms, 8s},
+};
+
+// Counts the rings of the X bell from its start on, as the keyboard extension tells every
+// client that asks.
+class BellListener {
+  public:
+    explicit BellListener(const XServer& server)
+        : display_(XOpenDisplay(server.DisplayName().c_str())) {
+        int opcode = 0;
+        int error = 0;
+        int major = XkbMajorVersion;
+        int minor = XkbMinorVersion;
+        if (display_ != nullptr &&
+            XkbQueryExtension(display_, &opcode, &eventBase_, &error, &major, &minor)) {
+            XkbSelectEvents(display_, XkbUseCoreKbd, XkbBellNotifyMask, XkbBellNotifyMask);
+            XSync(display_, False);
+        }
+    }
+    ~BellListener() {
+        if (display_ != nullptr) {
+            XCloseDisplay(display_);
+        }
+    }
+    BellListener(const BellListener&) = delete;
+    BellListener& operator=(const BellListener&) = delete;
+
+    int Rings() {
+        if (display_ == nullptr) {
+            return -1;
+        }
+        XSync(display_, False);
+        while (XPending(display_) > 0) {
+            XEvent event;
+            XNextEvent(display_, &event);
+            const auto* bell = reinterpret_cast<const XkbEvent*>(&event);
+            if (event.type == eventBase_ && bell->any.xkb_type == XkbBellNotify) {
+                ++rings_;
+            }
+        }
+        return rings_;
+    }
+
+  private:
+    Display* display_;
+    int eventBase_ = -1;
+    int rings_ = 0;
+};
+
+bool HoldsTheScreen(GuardedRun& run) {
+    return run.X().KeyboardGrabbedElsewhere() && run.X().PointerGrabbedElsewhere() &&
+           run.X().Capture().Count(RecorderOrange) == 0;
+}
+
+using CheckerParam = std::tuple<WindowManagerKind, int>;
+
+class GuardsPasswordCheck : public ::testing::TestWithParam<CheckerParam> {};
+
+// The right password, typed into the guard's prompt, whose check then crashes, is killed or
+// hangs: the guard refuses it as a wrong one, and while it waits for the answer it keeps its
+// window on top, its grab, and no key that reaches it counts. Then the right password, checked
+// as it should be, ends the run.
+TEST_P(GuardsPasswordCheck, ThatFailsRefusesWhileTheGuardGoesOnGuarding) {
+    const auto [kind, index] = GetParam();
+    const CheckerFault& fault = CheckerFaults[index];
+    GuardedRun run(kind);
+    ASSERT_NO_FATAL_FAILURE(run.Start());
+    ASSERT_NO_FATAL_FAILURE(KillSixTimes(run));
+    // What reached the recorder during the restarts is the restart tests' to judge; from the
+    // check on nothing more may.
+    const std::string received = run.Recorder().Received();
+
+    BellListener bell(run.X());
+    std::optional<pid_t> checker;
+    const auto checkStart = std::chrono::steady_clock::now();
+    {
+        CheckerCatch catcher(run.Guard());
+        run.Run().Input().Type("abc");
+        run.Run().Input().Key("Return");
+        checker = catcher.Caught(3s);
+    }
+    ASSERT_TRUE(checker) << "no check of the password was seen";
+
+    DesktopClient overlay(run.X(), DesktopClient::Role::Overlay);
+    ASSERT_TRUE(overlay.WaitUntilReady());
+    ExpectPutRight(run, "a window mapped over the guard's prompt while the check waits");
+    // Typed before the answer: dropped, or a second check would end the run after the refusal.
+    run.Run().Input().Type("abc");
+    run.Run().Input().Key("Return");
+    EXPECT_TRUE(HoldsTheScreen(run)) << "the guard let go while the check waited";
+    ASSERT_EQ(ProcessState(*checker), 'T') << "the check ended before the test ended it";
+    EXPECT_EQ(bell.Rings(), 0) << "the guard answered before the check ended";
+
+    fault.end(*checker);
+    EXPECT_TRUE(WaitUntil([&] { return ProcessState(*checker) == '?'; }, fault.latestEnd))
+        << "the guard did not collect the check";
+    const auto checked = std::chrono::steady_clock::now() - checkStart;
+    EXPECT_GE(checked, fault.earliestEnd) << "the check was ended before its time was up";
+
+    // Refused as a wrong password is, with the bell; the run goes on with neither a saver nor
+    // a second check, and holds the screen.
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(bell.Rings(), 1) << "no bell for the refusal";
+    EXPECT_TRUE(run.Run().Saver().Running()) << fault.name << " of the check ended the run";
+    EXPECT_TRUE(ChildrenOf(run.Guard()).empty()) << "the guard started a saver or a check";
+    EXPECT_TRUE(HoldsTheScreen(run)) << "the guard let go after the refusal";
+    EXPECT_EQ(run.Recorder().Received(), received);
+
+    // After the first refusal the prompt takes no input for 1 s.
+    std::this_thread::sleep_for(1s);
+    run.Run().Input().Type("abc");
+    run.Run().Input().Key("Return");
+    const auto status = run.Run().Saver().WaitForExit(3s);
+    ASSERT_TRUE(status) << "the right password did not end the run";
+    EXPECT_TRUE(status->exited && status->code == 0) << Describe(*status);
+    EXPECT_EQ(run.Recorder().Received(), received);
+    const std::string log = run.Log();
+    EXPECT_EQ(Count(log, "Invalid Password Entered"), 0u) << log;
+    EXPECT_EQ(Count(log, "Exit Kest's Screen Saver"), 1u) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, GuardsPasswordCheck,
+    ::testing::Combine(::testing::ValuesIn(EveryWindowManager),
+                       ::testing::Range(0, static_cast<int>(std::size(CheckerFaults)))),
+    [](const auto& testCase) {
+        return Name(std::get<0>(testCase.param)) + "_" +
+               CheckerFaults[std::get<1>(testCase.param)].name;
+    });
 
 }  // namespace
 }  // namespace kestsss::e2e
