@@ -12,12 +12,8 @@
 #include "password/secret_text.h"
 #include "platform/guard_link.h"
 #include "platform/guard_protocol.h"
-#include "platform/screen_saver_activation.h"
 #include "settings/run_lock.h"
 #include "settings/settings.h"
-
-// Xlib last: its macros (Bool, Status, None) break the Qt headers.
-#include <X11/Xlib.h>
 
 namespace kestsss {
 namespace {
@@ -39,15 +35,11 @@ std::string ReadTypedText() {
     return typed;
 }
 
-// What the end of a run does once its saver is gone: the log's line, and the screen saver's
-// timeout of a desktop that had none. The guard's end lifts the suspension.
+// What the end of a run does once its saver is gone: the log's line. The guard's end lifts
+// the suspension of the X server's screen saver, whose timeout the run left as it was.
 int EndRunForGuard() {
     if (LoggingOn()) {
         WriteLogLine(log_message::SaverExit);
-    }
-    if (Display* display = XOpenDisplay(nullptr)) {
-        platform::RestoreScreenSaverActivation(display);
-        XCloseDisplay(display);
     }
     return 0;
 }

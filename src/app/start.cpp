@@ -8,6 +8,7 @@
 #include "log/activity_log.h"
 #include "platform/guard_link.h"
 #include "platform/program_end.h"
+#include "platform/run_window.h"
 #include "platform/screen_saver_activation.h"
 #include "platform/window_placement.h"
 #include "saver/saver_window.h"
@@ -46,8 +47,12 @@ void StartSaver(bool logging) {
     // handled as soon as the run is ready. A locked screen is not unlocked by a Ctrl+C or by
     // closing the terminal it was started from; only SIGTERM, which an idle locker sends its
     // locker, ends it.
+    // A run in a host's window is no lock: the host locks the screen, and ends the run.
+    const bool hosted = platform::RunsInHostWindow();
     platform::OnTerminationSignal([run = saver->RunElements()] { EndSaverRun(run); },
-                                  TerminalSignalsFor(RunIsLocked()));
+                                  TerminalSignalsFor(!hosted && RunIsLocked()));
+    // The X server gone (or the host's session ended), the run ends as after a SIGTERM.
+    platform::OnDisplayLoss([run = saver->RunElements()] { EndSaverRun(run); });
     platform::TellGuardOfWindows();
     // A saver that the guard started again goes on with the run that its predecessor began.
     if (logging) {
@@ -56,8 +61,10 @@ void StartSaver(bool logging) {
     }
     platform::SystemParametersInfo(platform::SPI_SETSCREENSAVEACTIVE, 0, nullptr, 0);
     saver->PrepareSaverRun();
-    platform::SetWindowPos(*saver, platform::HWND_TOPMOST, 0, 0, 0, 0,
-                           platform::SWP_NOMOVE | platform::SWP_NOSIZE);
+    if (!hosted) {
+        platform::SetWindowPos(*saver, platform::HWND_TOPMOST, 0, 0, 0, 0,
+                               platform::SWP_NOMOVE | platform::SWP_NOSIZE);
+    }
     QCoreApplication::processEvents();
 }
 

@@ -18,6 +18,9 @@ struct SaverRunElements {
 // screen (another program held the keyboard or the mouse); a run that ends as it should
 // exits with 0.
 inline constexpr int ScreenNotLockedExitStatus = 2;
+// The exit status of a run asked to draw in a window that is not one it can draw in (none of
+// that id, not a window, or gone during the start), and of an id that is not a number.
+inline constexpr int BadHostWindowExitStatus = 2;
 
 // Logs the exit, stops and closes the run's music, switches the reboot keys on again, shows
 // the pointer, switches the desktop's screen-saver activation back on and ends the program at

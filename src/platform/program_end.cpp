@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QtGlobal>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -15,8 +16,9 @@
 
 #include "platform/audio_output.h"
 #include "platform/guard_link.h"
-#include "platform/screen_saver_activation.h"
 #include "platform/x11_display.h"
+
+#include <xcb/xcb.h>
 
 // Xlib last: its macros (Bool, Status, None) break the Qt headers.
 #include <X11/Xlib.h>
@@ -50,32 +52,56 @@ void GiveUserInterfaceTime(int milliseconds) {
     poll(&none, 0, milliseconds);
 }
 
-// The end without the user-interface thread: only what must not outlive the process.
-[[noreturn]] void EndWithoutUserInterface(const std::string& displayName) {
-    if (Display* own = XOpenDisplay(displayName.empty() ? nullptr : displayName.c_str())) {
-        RestoreScreenSaverActivation(own);
-        XCloseDisplay(own);
-    }
+// The end without the user-interface thread: only what must not outlive the process. The
+// server lifts the suspension of its screen saver with the program's connection.
+[[noreturn]] void EndWithoutUserInterface() {
     std::fflush(nullptr);
     TellGuardRunEnds(0);
     _exit(0);
 }
 
-void AnswerSignals(std::function<void()> handler, std::string displayName) {
+void AnswerSignals(std::function<void()> handler) {
     WaitForSignal();
     ending = true;
     QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(handler),
                               Qt::QueuedConnection);
     GiveUserInterfaceTime(UserInterfaceGraceMilliseconds);
-    EndWithoutUserInterface(displayName);
+    EndWithoutUserInterface();
+}
+
+std::function<void()> displayLost;
+QtMessageHandler otherMessageHandler = nullptr;
+
+// Qt says that the connection broke, and then ends the process: before it does, the run ends
+// as it should. Every other message goes on as before.
+void WatchForDisplayLoss(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    xcb_connection_t* connection = XcbConnection();
+    if (displayLost != nullptr && connection != nullptr &&
+        xcb_connection_has_error(connection) != 0) {
+        std::exchange(displayLost, nullptr)();
+    }
+    if (otherMessageHandler != nullptr) {
+        otherMessageHandler(type, context, text);
+    }
 }
 
 }  // namespace
 
+void OnDisplayLoss(std::function<void()> handler) {
+    const bool first = displayLost == nullptr;
+    displayLost = std::move(handler);
+    if (first) {
+        otherMessageHandler = qInstallMessageHandler(WatchForDisplayLoss);
+    }
+}
+
 void EndProgram(int exitStatus) {
     ending = true;
     CloseAudioOutput();
-    if (Display* display = XDisplay()) {
+    // A connection the server has closed takes no more requests: Xlib would end the process.
+    xcb_connection_t* connection = XcbConnection();
+    if (Display* display = XDisplay();
+        display != nullptr && connection != nullptr && xcb_connection_has_error(connection) == 0) {
         XSync(display, False);
     }
     std::fflush(nullptr);
@@ -93,7 +119,7 @@ void OnTerminationSignal(std::function<void()> handler, TerminalSignals terminal
     }
     // The signal handler only writes a byte, whichever thread the signal lands on; the
     // signal thread does the rest.
-    std::thread(AnswerSignals, std::move(handler), XDisplayName()).detach();
+    std::thread(AnswerSignals, std::move(handler)).detach();
 
     struct sigaction action = {};
     action.sa_handler = WriteSignalByte;

@@ -17,10 +17,14 @@ enum class TerminalSignals { End, Ignored };
 // that end it, as `terminal` says; ignored ones do nothing. Needs a running application
 // object. The signal is taken by a thread of its own:
 // when the user-interface thread has not ended the program shortly after the signal (it is
-// busy in a long call), that thread switches the X server's screen saver back on through a
-// connection of its own and ends the process itself; the server releases the grabs with the
-// program's connection.
+// busy in a long call), that thread ends the process itself; the server releases the grabs
+// and the suspension of its screen saver with the program's connection.
 void OnTerminationSignal(std::function<void()> handler, TerminalSignals terminal);
+
+// Calls `handler` on the user-interface thread when the program's connection to the X server
+// breaks (the server died, or closed the connection): Qt would otherwise end the process at
+// once with status 1. The handler is to end the program; it runs once.
+void OnDisplayLoss(std::function<void()> handler);
 
 // Whether the program is ending: a termination signal came or EndProgram runs. Long waits
 // on the user-interface thread look at it and return early.

@@ -1,35 +1,22 @@
 #include "platform/screen_saver_activation.h"
 
+#include <QTimer>
+
 #include "platform/guard_link.h"
+#include "platform/run_window.h"
 #include "platform/x11_display.h"
 
 // Xlib last: its macros (Bool, Status, None) break the Qt headers.
 #include <X11/Xlib.h>
+#include <X11/extensions/dpms.h>
 #include <X11/extensions/scrnsaver.h>
 
 namespace kestsss::platform {
 namespace {
 
-// The X server's own default, used when the saver was off before the run.
-constexpr int DefaultTimeoutSeconds = 600;
-
-struct ScreenSaverSettings {
-    int timeout = 0;
-    int interval = 0;
-    int preferBlanking = 0;
-    int allowExposures = 0;
-};
-
-ScreenSaverSettings Current(Display* display) {
-    ScreenSaverSettings s;
-    XGetScreenSaver(display, &s.timeout, &s.interval, &s.preferBlanking, &s.allowExposures);
-    return s;
-}
-
-void SetTimeout(Display* display, const ScreenSaverSettings& s, int timeout) {
-    XSetScreenSaver(display, timeout, s.interval, s.preferBlanking, s.allowExposures);
-    XSync(display, False);
-}
+// How often the monitor's power level is looked at during a run: the server's own DPMS
+// timeouts count in seconds too.
+constexpr int PowerCheckMilliseconds = 1000;
 
 // The suspension belongs to this connection: the server lifts it when the connection closes,
 // however the program ends, and the desktop's own timeout is never touched.
@@ -43,11 +30,70 @@ void SuspendScreenSaver(Display* display, bool suspend) {
     XSync(display, False);
 }
 
+// The power level the user's DPMS timeouts ask for after `idleMilliseconds` without input.
+CARD16 WantedPowerLevel(Display* display, unsigned long idleMilliseconds) {
+    CARD16 standby = 0;
+    CARD16 suspend = 0;
+    CARD16 off = 0;
+    DPMSGetTimeouts(display, &standby, &suspend, &off);
+    const auto reached = [idleMilliseconds](CARD16 seconds) {
+        return seconds > 0 && idleMilliseconds >= static_cast<unsigned long>(seconds) * 1000;
+    };
+    if (reached(off)) {
+        return DPMSModeOff;
+    }
+    if (reached(suspend)) {
+        return DPMSModeSuspend;
+    }
+    if (reached(standby)) {
+        return DPMSModeStandby;
+    }
+    return DPMSModeOn;
+}
+
+// What the server's own timer does while the suspension has it stopped: the monitor goes
+// to the level its timeouts have reached, never back up (input does that).
+void StepPowerLevel() {
+    Display* display = XDisplay();
+    int eventBase = 0;
+    int errorBase = 0;
+    if (display == nullptr || DPMSQueryExtension(display, &eventBase, &errorBase) == 0 ||
+        DPMSCapable(display) == 0) {
+        return;
+    }
+    CARD16 level = DPMSModeOn;
+    BOOL enabled = False;
+    if (DPMSInfo(display, &level, &enabled) == 0 || enabled == False) {
+        return;
+    }
+    XScreenSaverInfo* info = XScreenSaverAllocInfo();
+    if (info == nullptr) {
+        return;
+    }
+    if (XScreenSaverQueryInfo(display, DefaultRootWindow(display), info) != 0) {
+        const CARD16 wanted = WantedPowerLevel(display, info->idle);
+        if (wanted > level) {
+            DPMSForceLevel(display, wanted);
+            XFlush(display);
+        }
+    }
+    XFree(info);
+}
+
+void StartPowerLevelSteps() {
+    static QTimer* steps = nullptr;
+    if (steps == nullptr) {
+        steps = new QTimer;
+        QObject::connect(steps, &QTimer::timeout, [] { StepPowerLevel(); });
+        steps->start(PowerCheckMilliseconds);
+    }
+}
+
 }  // namespace
 
 int SystemParametersInfo(unsigned action, unsigned parameter, void*, unsigned) {
     Display* display = XDisplay();
-    if (action != SPI_SETSCREENSAVEACTIVE || display == nullptr) {
+    if (action != SPI_SETSCREENSAVEACTIVE || display == nullptr || RunsInHostWindow()) {
         return 0;
     }
     if (parameter == 0) {
@@ -56,18 +102,11 @@ int SystemParametersInfo(unsigned action, unsigned parameter, void*, unsigned) {
         if (!RunsUnderGuard()) {
             SuspendScreenSaver(display, true);
         }
+        StartPowerLevelSteps();
     } else {
         SuspendScreenSaver(display, false);
-        RestoreScreenSaverActivation(display);
     }
     return 1;
-}
-
-void RestoreScreenSaverActivation(Display* display) {
-    const ScreenSaverSettings settings = Current(display);
-    if (settings.timeout == 0) {
-        SetTimeout(display, settings, DefaultTimeoutSeconds);
-    }
 }
 
 }  // namespace kestsss::platform

@@ -1,8 +1,6 @@
 // The desktop's own screen-saver activation, which here is the X server's screen saver.
 #pragma once
 
-typedef struct _XDisplay Display;
-
 namespace kestsss::platform {
 
 inline constexpr unsigned SPI_SETSCREENSAVEACTIVE = 17;
@@ -10,13 +8,12 @@ inline constexpr unsigned SPI_SETSCREENSAVEACTIVE = 17;
 // SystemParametersInfo for SPI_SETSCREENSAVEACTIVE: parameter 0 suspends the X server's
 // screen saver for as long as the program's connection lasts (the screen-saver extension's
 // suspend), leaving its timeout as it is (under the guard, whose connection already holds
-// the suspension, it does nothing); parameter 1 lifts the suspension and, when the
-// timeout is 0, sets the server's default of 600 seconds so that the saver is on afterwards.
-// Other actions do nothing. The result is not meant to be examined.
+// the suspension, it does nothing), so that the idle locker that started the run starts no
+// second copy; parameter 1 lifts the suspension, and the timeout is as it was before the run,
+// also when it was 0. The suspension also stops the server's display power management: while
+// it lasts, the program puts the monitor into standby, suspend or off itself as the user's
+// DPMS timeouts (xset dpms) say, and input wakes it as usual. A run in a host's window leaves
+// all of it to the host. Other actions do nothing. The result is not meant to be examined.
 int SystemParametersInfo(unsigned action, unsigned parameter, void* data, unsigned flags);
-
-// The timeout part of parameter 1, through `display`: for a thread with a connection of its
-// own, whose end closes the program's connection and with it the suspension.
-void RestoreScreenSaverActivation(Display* display);
 
 }  // namespace kestsss::platform

@@ -11,7 +11,7 @@
 
 #include <xcb/xcb.h>
 
-#include "platform/guard_link.h"
+#include "platform/run_window.h"
 #include "platform/x11_display.h"
 
 // Xlib last: its macros (Bool, Status, None) break the Qt headers.
@@ -43,7 +43,7 @@ Guard& TheGuard() {
 // The window a guarded window is a child of: the guard's frame for every layer but the
 // ground, or the root window.
 Window ParentFor(Display* display, GuardLayer layer) {
-    const unsigned long frame = GuardFrame();
+    const unsigned long frame = RunWindow();
     return frame != 0 && layer != GuardLayer::Ground ? static_cast<Window>(frame)
                                                      : DefaultRootWindow(display);
 }
@@ -224,7 +224,7 @@ bool StackLooksRight(xcb_connection_t* connection, xcb_query_tree_cookie_t paren
 // guard's frame.
 std::vector<Siblings> SiblingsOf(Display* display, const std::vector<const Guarded*>& shown) {
     const auto root = static_cast<xcb_window_t>(DefaultRootWindow(display));
-    const auto frame = static_cast<xcb_window_t>(GuardFrame());
+    const auto frame = static_cast<xcb_window_t>(RunWindow());
     std::vector<Siblings> groups{{root, {}, frame}};
     if (frame != 0) {
         groups.push_back({frame, {}, XCB_NONE});
@@ -353,7 +353,7 @@ void StartGuard() {
     Guard& guard = TheGuard();
     guard.started = true;
     QCoreApplication::instance()->installNativeEventFilter(new StackingWatch);
-    OnGuardFrameChange([] { QueueCheck(); });
+    OnRunWindowChange([] { QueueCheck(); });
     QObject::connect(&guard.timer, &QTimer::timeout, [] { Check(); });
     guard.timer.start(CheckIntervalMilliseconds);
 }

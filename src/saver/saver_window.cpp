@@ -13,6 +13,7 @@
 #include "resources/builtin_pictures.h"
 #include "saver/cover_window.h"
 #include "saver/music.h"
+#include "settings/settings.h"
 
 namespace kestsss {
 namespace {
@@ -96,7 +97,23 @@ void SaverWindow::ShowFirstRunNotice(bool shown) {
     firstRunNotice_->setVisible(shown);
 }
 
+void SaverWindow::FollowStageSize() {
+    const std::lock_guard held(stageSizeLock_);
+    stageSize_ = size();
+    stageSizeChanged_ = true;
+}
+
+void SaverWindow::TakeStageSize() {
+    const std::lock_guard held(stageSizeLock_);
+    if (stageSizeChanged_) {
+        state_.ScreenWidth = ToInt16(stageSize_.width());
+        state_.ScreenHeight = ToInt16(stageSize_.height());
+        stageSizeChanged_ = false;
+    }
+}
+
 void SaverWindow::MoveTick() {
+    TakeStageSize();
     kestsss::MoveTick(*this);
     // Also when nothing moved: whatever the window painted over the picture since the last
     // tick is covered again.

@@ -30,7 +30,8 @@ inline constexpr int ScreenCheckMilliseconds = 500;
 
 // "Kest's Screen Saver I": covers the primary screen, topmost, borderless and out of the
 // window manager's reach; the root window and other screens are covered by plain windows of
-// the same background for the length of the run.
+// the same background for the length of the run. In a host's window it fills that window
+// instead, and nothing else.
 class SaverWindow : public QWidget, private Stage {
   public:
     SaverWindow();
@@ -101,6 +102,13 @@ class SaverWindow : public QWidget, private Stage {
     // draws the picture.
     void StartStepsOnOwnThread();
 
+    // A run in a host's window (run_window.h): the window goes inside it, at its size.
+    void ShowInHostWindow();
+    // The window's size becomes the size of the steps' screen at the next step; TakeStageSize
+    // takes it, at the start of a step.
+    void FollowStageSize();
+    void TakeStageSize();
+
     void ShowFirstRunNotice(bool shown);
     void MeasureWindow();
     void TilePattern(const QRect& area);
@@ -148,6 +156,10 @@ class SaverWindow : public QWidget, private Stage {
     // the step thread, and read by the input handlers.
     mutable std::mutex pictureAreaLock_;
     QRect pictureArea_;
+    // The size of a host's window, written when it changes and taken by the next step.
+    std::mutex stageSizeLock_;
+    QSize stageSize_;
+    bool stageSizeChanged_ = false;
     // Made last, stopped first: its ticks use everything above.
     platform::TickThread stepThread_;
 };

@@ -2,12 +2,17 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include "platform/run_window.h"
 #include "saver/background.h"
 #include "saver/saver_window.h"
 
 namespace kestsss {
 
 void SaverWindow::resizeEvent(QResizeEvent*) {
+    // A host's window that changes size changes the screen the picture moves over.
+    if (platform::RunsInHostWindow()) {
+        FollowStageSize();
+    }
     MeasureWindow();
     if (serverPicture_ != nullptr) {
         serverPicture_->SetBackdrop(Backdrop());

@@ -4,11 +4,14 @@
 #include <QScreen>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 
 #include "platform/clock.h"
 #include "platform/cursor.h"
 #include "platform/guard_link.h"
+#include "platform/host_window.h"
 #include "platform/picture.h"
+#include "platform/run_window.h"
 #include "platform/sound.h"
 #include "platform/system_modal.h"
 #include "platform/window_guard.h"
@@ -79,23 +82,30 @@ void SaverWindow::PrepareSaverRun() {
     state_.PatternMode = true;
     state_.LoadInProgress = true;
 
-    // The keyboard and the pointer are taken before anything of the run shows, so that no
-    // key typed once the screen is covered reaches the desktop behind it.
-    // A saver that the guard started again carries on a run that had locked the screen: it
-    // does not give the lock up for want of the grab, but goes on trying for it.
-    if (!platform::RestartedAfterFault()) {
-        platform::OnSysModalRefused([this] { ReactToRefusedGrab(RunElements()); });
-    }
-    MakeSystemModal(*this);
-    // Maximised over the primary screen (over the whole root window while no screen has a
-    // size); no window manager places the window, so its geometry is set first.
-    setGeometry(PrimaryScreenArea());
-    platform::KeepOnTop(*this, platform::GuardLayer::Saver);
-    showFullScreen();
+    const bool hosted = platform::RunsInHostWindow();
+    if (hosted) {
+        ShowInHostWindow();
+    } else {
+        // The keyboard and the pointer are taken before anything of the run shows, so that
+        // no key typed once the screen is covered reaches the desktop behind it.
+        // A saver that the guard started again carries on a run that had locked the screen:
+        // it does not give the lock up for want of the grab, but goes on trying for it.
+        if (!platform::RestartedAfterFault()) {
+            platform::OnSysModalRefused([this] { ReactToRefusedGrab(RunElements()); });
+        }
+        MakeSystemModal(*this);
+        // Maximised over the primary screen (over the whole root window while no screen has
+        // a size); no window manager places the window, so its geometry is set first.
+        setGeometry(PrimaryScreenArea());
+        platform::KeepOnTop(*this, platform::GuardLayer::Saver);
+        showFullScreen();
 
-    while (platform::ShowCursor(false) >= 0) {
+        while (platform::ShowCursor(false) >= 0) {
+        }
     }
-    const std::string resolution = ScreenResolutionText();
+    // In a host's window the run's screen is that window.
+    const std::string resolution =
+        hosted ? std::to_string(width()) + "x" + std::to_string(height()) : ScreenResolutionText();
     if (musicControl_.IsOpen()) {
         musicControl_.SetCommand("Close");
     }
@@ -137,8 +147,11 @@ void SaverWindow::PrepareSaverRun() {
     }
 
     SetUpBackground();
-    CoverOtherScreens();
-    FollowScreenChanges();
+    // A host's window is the whole of a hosted run's screen; the host covers the rest.
+    if (!hosted) {
+        CoverOtherScreens();
+        FollowScreenChanges();
+    }
     StartMusic(musicControl_);
 
     const std::string method = ReadSetting(key::Method);
@@ -221,6 +234,28 @@ void SaverWindow::FollowScreenChanges() {
     // A monitor resized, or a root window that changes size, is seen here.
     connect(&screenCheck_, &QTimer::timeout, this, coverAgain);
     screenCheck_.start(ScreenCheckMilliseconds);
+}
+
+// The window goes inside the host's, at its size; the host's window destroyed ends the run,
+// as the host's SIGTERM would. One that is gone before the run's window shows in it was no
+// window to draw in: the run fails as one that named no window.
+void SaverWindow::ShowInHostWindow() {
+    const auto windowGone = [this](const char* when) {
+        std::fprintf(stderr, "kestsss: the window %s went away %s; nothing is drawn\n",
+                     platform::WindowIdText(platform::HostWindow()).c_str(), when);
+        EndSaverRun(RunElements(), BadHostWindowExitStatus);
+    };
+    const bool placed = platform::PlaceInHostWindow(*this, [this, windowGone](auto end) {
+        if (end == platform::HostWindowEnd::GoneDuringStart) {
+            windowGone("during the start");
+        }
+        EndSaverRun(RunElements());
+    });
+    if (!placed) {
+        windowGone("during the start");
+    }
+    FollowStageSize();
+    show();
 }
 
 QRect PrimaryScreenArea() {
