@@ -4,9 +4,23 @@
 
 install(FILES ${CMAKE_SOURCE_DIR}/data/kestsss.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-# Desktops that list screen savers read them from a folder of their own.
+
+# Where the hosts that run screen savers inside their own window look. mate-screensaver and
+# xfce4-screensaver list the theme entries of applications/screensavers/ (mate's theme
+# "screensavers-kestsss") and start only programs of their fixed hack folders, of which
+# libexec/xscreensaver/ is one: the program is reachable there by a symbolic link. XScreenSaver
+# searches that folder too, and its settings dialog reads the settings description of
+# xscreensaver/config/.
 install(FILES ${CMAKE_SOURCE_DIR}/data/kestsss-screensaver.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications/screensavers RENAME kestsss.desktop)
+install(FILES ${CMAKE_SOURCE_DIR}/data/kestsss.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
+set(KESTSSS_HACK_DIR ${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver)
+file(RELATIVE_PATH hack_link_target /prefix/${KESTSSS_HACK_DIR} /prefix/${CMAKE_INSTALL_BINDIR}/kestsss)
+set(hack_link ${CMAKE_BINARY_DIR}/hack-link/kestsss)
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/hack-link)
+file(CREATE_LINK ${hack_link_target} ${hack_link} SYMBOLIC)
+install(FILES ${hack_link} DESTINATION ${KESTSSS_HACK_DIR})
 
 # Manual pages are installed compressed.
 set(manual ${CMAKE_BINARY_DIR}/kestsss.1.gz)

@@ -151,7 +151,8 @@ INSTANTIATE_TEST_SUITE_P(Signals, SaverRunSignalledAtStart,
                              return std::string(sigabbrev_np(testCase.param));
                          });
 
-TEST(SaverRunDesktopSaver, IsSwitchedOnAfterTheRunEvenWhenItWasOff) {
+// The user's "xset s off" stays as it is: the run changes no timeout.
+TEST(SaverRunDesktopSaver, StaysOffAfterTheRunWhenItWasOff) {
     SaverRun run;
     run.X().SetScreenSaverTimeout(0);
     run.Start();
@@ -159,7 +160,7 @@ TEST(SaverRunDesktopSaver, IsSwitchedOnAfterTheRunEvenWhenItWasOff) {
     const auto status = run.EndBy(SIGTERM);
     ASSERT_TRUE(status);
     EXPECT_TRUE(status->exited && status->code == 0) << Describe(*status);
-    EXPECT_EQ(run.X().ScreenSaverTimeout(), 600) << "the X server's default timeout";
+    EXPECT_EQ(run.X().ScreenSaverTimeout(), 0) << "the timeout was changed";
 }
 
 TEST(SaverRunFirstRunNotice, IsHiddenOnceASpeedIsSaved) {

@@ -20,8 +20,18 @@ for entry in applications/kestsss.desktop applications/screensavers/kestsss.desk
     desktop-file-validate "$destdir/usr/share/$entry" || fail "$entry does not validate"
 done
 grep -q '^Exec=kestsss /c$' "$destdir/usr/share/applications/kestsss.desktop" || fail "setup entry"
-grep -q '^Exec=kestsss /s$' "$destdir/usr/share/applications/screensavers/kestsss.desktop" ||
-    fail "screen-saver entry"
+theme=$destdir/usr/share/applications/screensavers/kestsss.desktop
+grep -q '^Exec=kestsss --root$' "$theme" || fail "screen-saver entry: $(cat "$theme")"
+# mate-screensaver's menu of themes takes entries of the category Screensaver that it may show.
+grep -q '^Categories=Screensaver;$' "$theme" || fail "the screen-saver entry is no Screensaver"
+! grep -q '^NoDisplay=true' "$theme" || fail "mate-screensaver does not list a NoDisplay entry"
+# The hosts start only programs of their hack folder: the program is reachable there.
+hack=$destdir/usr/libexec/xscreensaver/kestsss
+[ -L "$hack" ] && [ "$(readlink "$hack")" = ../../bin/kestsss ] ||
+    fail "no link to the program in libexec/xscreensaver/"
+xml=$destdir/usr/share/xscreensaver/config/kestsss.xml
+grep -q '<screensaver name="kestsss"' "$xml" && grep -q '<command arg="--root"/>' "$xml" ||
+    fail "no XScreenSaver settings description: $(cat "$xml")"
 
 for size in 32x32 48x48; do
     [ -s "$destdir/usr/share/icons/hicolor/$size/apps/kestsss.png" ] || fail "no $size icon"

@@ -14,11 +14,12 @@ files=$(dpkg-deb -c "$package" | awk '{print $6}')
 for file in ./usr/bin/kestsss ./usr/libexec/kestsss/kestsss-metafile ./usr/libexec/kestsss/kestsss-guard ./usr/share/kestsss/ow!.wav ./usr/share/kestsss/kestsss-default.wav \
     ./usr/share/applications/kestsss.desktop ./usr/share/applications/screensavers/kestsss.desktop \
     ./usr/share/man/man1/kestsss.1.gz ./usr/share/kestsss/KESTS_SS.HLP ./usr/share/kestsss/HOWTOUSE.HLP \
-    ./usr/share/icons/hicolor/32x32/apps/kestsss.png ./usr/share/icons/hicolor/48x48/apps/kestsss.png; do
+    ./usr/share/icons/hicolor/32x32/apps/kestsss.png ./usr/share/icons/hicolor/48x48/apps/kestsss.png \
+    ./usr/libexec/xscreensaver/kestsss ./usr/share/xscreensaver/config/kestsss.xml; do
     grep -qxF "$file" <<<"$files" || fail "the package lacks $file"
 done
 # Nothing of the build tree's own (tests, benchmarks, libraries) goes into the package.
-extra=$(grep -v -E '^\./usr/((bin/)?|bin/kestsss|libexec/(kestsss/(kestsss-metafile|kestsss-guard)?)?|share/((kestsss|applications|man|icons|doc)(/.*)?)?)$' <<<"$files" || true)
+extra=$(grep -v -E '^\./usr/((bin/)?|bin/kestsss|libexec/(kestsss/(kestsss-metafile|kestsss-guard)?)?|libexec/(xscreensaver/(kestsss)?)?|share/((kestsss|applications|man|icons|doc|xscreensaver)(/.*)?)?)$' <<<"$files" || true)
 [ -z "$extra" ] || fail "the package holds more: $extra"
 
 depends=$(dpkg-deb -f "$package" Depends)
