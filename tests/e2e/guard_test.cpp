@@ -532,7 +532,8 @@ TEST_P(SaverDeathsInARow, LeaveARunThatSigtermEnds) {
     ASSERT_TRUE(status) << "SIGTERM did not end the run";
     EXPECT_TRUE(status->exited && status->code == 0) << Describe(*status);
     EXPECT_EQ(Count(run.Log(), "Exit Kest's Screen Saver"), 1u) << run.Log();
-    EXPECT_EQ(run.X().ScreenSaverTimeout(), NoTimeout) << "the desktop's \"xset s off\" was changed";
+    EXPECT_EQ(run.X().ScreenSaverTimeout(), NoTimeout)
+        << "the desktop's \"xset s off\" was changed";
     run.X().SetScreenSaverTimeout(ShortDesktopTimeout);
     EXPECT_TRUE(DesktopSaverComesOn(run.X(), IdlePastTimeout))
         << "the run's suspension of the desktop's saver outlived it";

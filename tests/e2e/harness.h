@@ -72,6 +72,8 @@ class SaverRun {
     void SetVariable(const std::string& name, const std::string& value) {
         variables_.push_back(name + "=" + value);
     }
+    // Leaves `name` unset for every start from now on.
+    void UnsetVariable(const std::string& name) { variables_.push_back(name); }
 
     // Starts the program on this run's display; `display` false leaves DISPLAY unset.
     SaverProcess& Start(const std::vector<std::string>& arguments = {"/s"}, bool display = true);

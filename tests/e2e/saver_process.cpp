@@ -25,8 +25,11 @@ ChildOptions SaverOptions(const std::vector<std::string>& arguments,
         replaced.push_back(variable.substr(0, variable.find('=')));
     }
     options.environment = InheritedEnvironment(replaced);
-    options.environment.insert(options.environment.end(), environment.variables.begin(),
-                               environment.variables.end());
+    for (const std::string& variable : environment.variables) {
+        if (variable.find('=') != std::string::npos) {
+            options.environment.push_back(variable);
+        }
+    }
     if (environment.display) {
         options.environment.push_back("DISPLAY=" + *environment.display);
     }

@@ -17,7 +17,8 @@ struct SaverEnvironment {
     std::filesystem::path diskAudioFile;  // where SDL's disk driver writes what plays
     std::filesystem::path workingDirectory;
     std::filesystem::path runtimeDir;  // XDG_RUNTIME_DIR, a directory of mode 0700
-    // Further variables as NAME=VALUE, each in place of the test's own of that name.
+    // Further variables as NAME=VALUE, each in place of the test's own of that name; a NAME
+    // alone leaves the test's own out.
     std::vector<std::string> variables;
 };
 
