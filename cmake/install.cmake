@@ -22,24 +22,43 @@ file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/hack-link)
 file(CREATE_LINK ${hack_link_target} ${hack_link} SYMBOLIC)
 install(FILES ${hack_link} DESTINATION ${KESTSSS_HACK_DIR})
 
-# Manual pages are installed compressed.
+# Manual pages are installed compressed; the page's header names the one version number.
+configure_file(${CMAKE_SOURCE_DIR}/docs/kestsss.1 ${CMAKE_BINARY_DIR}/kestsss.1 @ONLY)
 set(manual ${CMAKE_BINARY_DIR}/kestsss.1.gz)
 add_custom_command(OUTPUT ${manual}
-  COMMAND gzip -9 -n -c ${CMAKE_SOURCE_DIR}/docs/kestsss.1 > ${manual}
-  DEPENDS ${CMAKE_SOURCE_DIR}/docs/kestsss.1 VERBATIM)
+  COMMAND gzip -9 -n -c ${CMAKE_BINARY_DIR}/kestsss.1 > ${manual}
+  DEPENDS ${CMAKE_BINARY_DIR}/kestsss.1 VERBATIM)
 add_custom_target(kestsss_manual ALL DEPENDS ${manual})
 install(FILES ${manual} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# What Debian asks of every package in /usr/share/doc/kestsss/: the copyright file as it is,
+# and the changelog compressed (a native package's changelog.gz).
+set(KESTSSS_MAINTAINER "kestsss developers <kestsss@example.org>" CACHE STRING
+    "The Debian package's maintainer: a name and a real address, \"Name <address>\"")
+set(KESTSSS_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/kestsss)
+install(FILES ${CMAKE_SOURCE_DIR}/data/debian/copyright DESTINATION ${KESTSSS_DOC_DIR})
+configure_file(${CMAKE_SOURCE_DIR}/data/debian/changelog.in ${CMAKE_BINARY_DIR}/changelog @ONLY)
+set(changelog ${CMAKE_BINARY_DIR}/changelog.gz)
+add_custom_command(OUTPUT ${changelog}
+  COMMAND gzip -9 -n -c ${CMAKE_BINARY_DIR}/changelog > ${changelog}
+  DEPENDS ${CMAKE_BINARY_DIR}/changelog VERBATIM)
+add_custom_target(kestsss_changelog ALL DEPENDS ${changelog})
+install(FILES ${changelog} DESTINATION ${KESTSSS_DOC_DIR})
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kestsss)
 set(CPACK_PACKAGE_VENDOR "kestsss developers")
-set(CPACK_PACKAGE_CONTACT "kestsss developers <kestsss@localhost>")
+set(CPACK_PACKAGE_CONTACT "${KESTSSS_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${KESTSSS_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "bouncing-face screen saver with a setup dialog")
+# Debian's lines of the long description are at most 80 characters.
 set(CPACK_PACKAGE_DESCRIPTION
-    "A cartoon face, or a picture of your own, travels over a black, coloured or tiled\n\
-background and turns into a pained face with a cry of ow! at the screen's edges. Background\n\
-music (MIDI, audio CD, wave files) can play, and a password can protect the run. Started\n\
-by an idle locker such as xss-lock or xautolock.")
+    "A cartoon face, or a picture of your own, travels over a black, coloured\n\
+or tiled background and turns into a pained face with a cry of ow! at the\n\
+screen's edges. Background music (MIDI, audio CD, wave files) can play, and\n\
+a password can protect the run. Started by an idle locker such as xss-lock\n\
+or xautolock, or as a display mode of XScreenSaver, mate-screensaver and\n\
+xfce4-screensaver.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES TRUE)
