@@ -36,19 +36,7 @@ CARD16 WantedPowerLevel(Display* display, unsigned long idleMilliseconds) {
     CARD16 suspend = 0;
     CARD16 off = 0;
     DPMSGetTimeouts(display, &standby, &suspend, &off);
-    const auto reached = [idleMilliseconds](CARD16 seconds) {
-        return seconds > 0 && idleMilliseconds >= static_cast<unsigned long>(seconds) * 1000;
-    };
-    if (reached(off)) {
-        return DPMSModeOff;
-    }
-    if (reached(suspend)) {
-        return DPMSModeSuspend;
-    }
-    if (reached(standby)) {
-        return DPMSModeStandby;
-    }
-    return DPMSModeOn;
+    return static_cast<CARD16>(PowerLevelAfter(standby, suspend, off, idleMilliseconds));
 }
 
 // What the server's own timer does while the suspension has it stopped: the monitor goes
@@ -90,6 +78,23 @@ void StartPowerLevelSteps() {
 }
 
 }  // namespace
+
+int PowerLevelAfter(unsigned standbySeconds, unsigned suspendSeconds, unsigned offSeconds,
+                    unsigned long idleMilliseconds) {
+    const auto reached = [idleMilliseconds](unsigned seconds) {
+        return seconds > 0 && idleMilliseconds >= static_cast<unsigned long>(seconds) * 1000;
+    };
+    if (reached(offSeconds)) {
+        return DPMSModeOff;
+    }
+    if (reached(suspendSeconds)) {
+        return DPMSModeSuspend;
+    }
+    if (reached(standbySeconds)) {
+        return DPMSModeStandby;
+    }
+    return DPMSModeOn;
+}
 
 int SystemParametersInfo(unsigned action, unsigned parameter, void*, unsigned) {
     Display* display = XDisplay();

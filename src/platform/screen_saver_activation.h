@@ -16,4 +16,10 @@ inline constexpr unsigned SPI_SETSCREENSAVEACTIVE = 17;
 // all of it to the host. Other actions do nothing. The result is not meant to be examined.
 int SystemParametersInfo(unsigned action, unsigned parameter, void* data, unsigned flags);
 
+// The DPMS power level (0 on, 1 standby, 2 suspend, 3 off) that the user's timeouts, in
+// seconds (0: that level is not used), ask for after `idleMilliseconds` without input: the
+// deepest level whose time has come, as the X server's own timer picks it.
+int PowerLevelAfter(unsigned standbySeconds, unsigned suspendSeconds, unsigned offSeconds,
+                    unsigned long idleMilliseconds);
+
 }  // namespace kestsss::platform

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <memory>
 #include <set>
+#include <thread>
 
 #include "e2e/harness.h"
 
@@ -232,6 +233,33 @@ TEST(HostedRun, EndsQuietlyWhenItsWindowIsDestroyed) {
     EXPECT_EQ(run.Saver().ErrorOutput(), "");
     EXPECT_NE(ReadWholeFile(run.DefaultLogFile()).value_or("").find("Exit Kest's Screen Saver"),
               std::string::npos);
+}
+
+// A host may destroy its window at any moment of the start (XScreenSaver makes a new one
+// for each mode it starts, and a preview goes with its dialog): before the run's window shows
+// in it, the run fails as for a window that does not exist; after, it ends as on SIGTERM.
+// Never is a window of its own left on the screen, nor a warning of Qt's printed.
+TEST(HostedRun, AWindowThatGoesDuringTheStartFailsCleanly) {
+    SaverRun run;
+    const std::set<unsigned long> windowsBefore = ViewableTopLevels(run.X());
+    for (const auto delay : {0ms, 20ms, 40ms, 60ms, 80ms, 100ms, 150ms, 200ms, 300ms}) {
+        const HostWindow host(run.X(), PreviewArea);
+        run.Start({"--window-id", HexId(host.Id())});
+        std::this_thread::sleep_for(delay);
+        host.Destroy();
+        const auto status = run.Saver().WaitForExit(StartTimeout);
+        ASSERT_TRUE(status) << "still running after its window went " << delay.count()
+                            << " ms after the start";
+        const std::string error = run.Saver().ErrorOutput();
+        if (status->exited && status->code == 2) {
+            EXPECT_EQ(error.rfind("kestsss: the window ", 0), 0u) << error;
+            EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+        } else {
+            EXPECT_TRUE(status->exited && status->code == 0) << Describe(*status);
+            EXPECT_EQ(error, "") << "after " << delay.count() << " ms";
+        }
+        EXPECT_EQ(ViewableTopLevels(run.X()), windowsBefore) << "a window was left";
+    }
 }
 
 // To the program the display goes when the server closes its connections: here the server
