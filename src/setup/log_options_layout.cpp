@@ -51,12 +51,6 @@ class FocusReportingField : public QLineEdit {
     std::function<void()> gotFocus_;
 };
 
-QPushButton* MakeButton(const char* caption, const TwipsPlace& place, QWidget* parent) {
-    auto* button = new QPushButton(QString::fromLatin1(caption), parent);
-    button->setGeometry(place.Pixels());
-    return button;
-}
-
 }  // namespace
 
 LogOptionsDialog::LogOptionsDialog(QWidget& setupDialog)
