@@ -57,6 +57,11 @@ ChangePasswordDialog::ChangePasswordDialog(QWidget& setupDialog)
     passwordMessageLabel_->setWordWrap(true);
     passwordMessageLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
+    // A screen reader names each field by the caption above it.
+    oldPasswordCaption_->setBuddy(oldPasswordField_);
+    newPasswordCaption_->setBuddy(newPasswordField_);
+    confirmPasswordCaption_->setBuddy(confirmPasswordField_);
+
     okayButton_->setDefault(true);
     connect(okayButton_, &QPushButton::clicked, this, &ChangePasswordDialog::ChangePassword);
     connect(cancelButton_, &QPushButton::clicked, this,

@@ -30,6 +30,7 @@ namespace {
 constexpr int ClientWidthTwips = 9000;
 constexpr int ClientHeightTwips = 6000;
 constexpr char NoThreeDTag[] = "no 3d";
+constexpr int PreviewMargin = 3;  // pixels kept clear of text inside the preview's edges
 
 // The separator lines, in twips from one end to the other.
 struct TwipsLine {
@@ -65,6 +66,7 @@ struct SetupDialogLayout {
                           const char* tag = NoThreeDTag) const {
         QLabel* label = Label(name, text, place);
         label->setProperty(TagProperty, QString::fromLatin1(tag));
+        label->setToolTip(label->text());
         return label;
     }
     QPushButton* Button(const char* name, const char* text, const TwipsPlace& place) const {
@@ -190,6 +192,7 @@ struct SetupDialogLayout {
         // where a line is full.
         d.backgroundPreview_->setFont(platform::DialogFont());
         d.backgroundPreview_->setWordWrap(true);
+        d.backgroundPreview_->setMargin(PreviewMargin);
     }
 
     void SetTabOrder() const {
@@ -230,14 +233,36 @@ struct SetupDialogLayout {
         QWidget::setTabOrder(order[std::size(order) - 1], order[0]);
     }
 
-    // Every control with a status text reports the pointer moving over it.
+    // Every control with a status text reports the pointer moving over it and the keyboard
+    // focus coming to it; a screen reader reads the text as the control's description.
     void WatchPointerOverControls() const {
         for (QWidget* control : dialog.findChildren<QWidget*>()) {
-            if (StatusTextOf(control->objectName())) {
+            if (const std::optional<QString> status = StatusTextOf(control->objectName())) {
                 control->setMouseTracking(true);
                 control->installEventFilter(&dialog);
+                control->setAccessibleDescription(*status);
             }
         }
+    }
+
+    // The names a screen reader gives the controls without a text of their own: a field
+    // and its spin button take the caption beside them, the preview its caption above.
+    void NameUnlabelledControls() const {
+        SetupDialog& d = dialog;
+        const struct {
+            QLabel* caption;
+            NumberField* field;
+            SpinButton* spin;
+        } numbers[] = {
+            {d.speedCaption_, d.speedField_, d.speedSpin_},
+            {d.sensitivityCaption_, d.sensitivityField_, d.sensitivitySpin_},
+            {d.secondPictureTimeCaption_, d.secondPictureTimeField_, d.secondPictureTimeSpin_},
+        };
+        for (const auto& [caption, field, spin] : numbers) {
+            caption->setBuddy(field);
+            spin->setAccessibleName(caption->text());
+        }
+        d.backgroundPreview_->setAccessibleName(d.backgroundCaption_->text());
     }
 
     void MakeMenu() const {
@@ -290,6 +315,7 @@ SetupDialog::SetupDialog()
     layout.SetInitialStates();
     layout.SetTabOrder();
     layout.WatchPointerOverControls();
+    layout.NameUnlabelledControls();
     ConnectHandlers();
     okayButton_->setFocus();
 }
