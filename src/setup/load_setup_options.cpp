@@ -72,16 +72,16 @@ void SetupDialog::LoadSetupOptions() {
     if (picture.isEmpty()) {
         useDefaultsCheck_->setChecked(true);
     } else {
-        pictureLabel_->setText(picture);
+        ShowFileName(*pictureLabel_, picture);
     }
     if (ReadSetting(key::PWProtected) == "1") {
         usePasswordCheck_->setChecked(true);
     }
     if (const QString picture2 = ReadStoredPath(key::Picture2); !picture2.isEmpty()) {
-        secondPictureLabel_->setText(picture2);
+        ShowFileName(*secondPictureLabel_, picture2);
     }
     if (const QString sound = ReadStoredPath(key::Sound); !sound.isEmpty()) {
-        soundLabel_->setText(sound);
+        ShowFileName(*soundLabel_, sound);
     }
     if (IsOn(ReadSetting(key::Mute))) {
         muteWavCheck_->setChecked(true);
@@ -103,8 +103,8 @@ void SetupDialog::LoadSetupOptions() {
 
     // 12: the music file.
     const QString musicFile = ReadStoredPath(key::BackgroundMusicFile);
-    musicFileLabel_->setText(musicFile.isEmpty() ? QString::fromLatin1(setup_text::NoMusicFile)
-                                                 : musicFile);
+    ShowFileName(*musicFileLabel_,
+                 musicFile.isEmpty() ? QString::fromLatin1(setup_text::NoMusicFile) : musicFile);
 
     // 13, 14: the seconds and the sensitivity, judged on the stored text.
     const std::string seconds = ReadSetting(key::Time4Pic2);
