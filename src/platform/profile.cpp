@@ -80,7 +80,7 @@ class Descriptor {
 
 // A profile file is a few kilobytes; one beyond this is no settings file, and reading it
 // whole a hundred times a second would cost its size in memory each time.
-constexpr size_t LargestProfileBytes = 1024 * 1024;
+constexpr size_t LargestProfileBytes = size_t{1024} * 1024;
 
 void ReportTooLarge(const std::string& path, const char* consequence) {
     std::fprintf(stderr, "kestsss: %s is larger than 1 MB: %s\n", path.c_str(), consequence);
