@@ -15,6 +15,7 @@
 #include "saver/cover_window.h"
 #include "saver/music.h"
 #include "saver/saver_window.h"
+#include "settings/number_settings.h"
 #include "settings/settings.h"
 #include "unlock/input_watch.h"
 
@@ -24,7 +25,6 @@ namespace {
 constexpr std::string_view NoColourSelected = "No background colour selected";
 constexpr std::string_view PatternColour = "Pattern";
 constexpr std::string_view NoPictureSelected = "No background picture selected";
-constexpr std::int16_t DefaultStepSize = 5;
 
 // A picture setting names a file unless it is "" or "0".
 bool NamesPicture(std::string_view setting) {
@@ -109,7 +109,7 @@ void SaverWindow::PrepareSaverRun() {
     ShowFirstRunNotice(speed.empty());
     state_.StepSize = ToInt16(RoundHalfEven(LeadingNumber(speed)));
     if (state_.StepSize == 0) {
-        state_.StepSize = DefaultStepSize;
+        state_.StepSize = static_cast<std::int16_t>(number_setting::Speed.saverFallback);
     }
 
     const std::string picture = ReadSetting(key::Picture);

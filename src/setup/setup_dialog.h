@@ -51,8 +51,8 @@ class SetupDialog : public QDialog {
     // Fills the controls from the settings; runs once, before the window is shown. On a
     // first run it shows the first-run message box first.
     void LoadSetupOptions();
-    // Writes every option from the controls to the settings; stops at the first write the
-    // settings file refuses, which leaves that file as it was.
+    // Writes every option from the controls to the settings in one replacement of the file:
+    // when the file refuses it, the file stays as it was.
     SaveOutcome SaveSetupOptions();
 
     bool OptionsChanged() const { return optionsChanged_; }

@@ -15,6 +15,7 @@
 
 #include "platform/dialog_font.h"
 #include "resources/icons.h"
+#include "settings/number_settings.h"
 #include "setup/number_field.h"
 #include "setup/setup_dialog.h"
 #include "setup/setup_file_dialog.h"
@@ -85,8 +86,10 @@ struct SetupDialogLayout {
         option->setGeometry(PlaceInFrame(place));
         return option;
     }
-    NumberField* Field(const char* name, int lower, int upper, const TwipsPlace& place) const {
-        auto* field = Named(new NumberField(lower, upper, &dialog), name, Place(place));
+    NumberField* Field(const char* name, const NumberSetting& setting,
+                       const TwipsPlace& place) const {
+        auto* field =
+            Named(new NumberField(setting.lowest, setting.highest, &dialog), name, Place(place));
         field->SetText(QStringLiteral("1"));
         return field;
     }
@@ -136,7 +139,7 @@ struct SetupDialogLayout {
         d.cancelButton_ = Button("CancelButton", "Cancel", {3120, 5040, 2775, 495});
         d.choosePictureButton_ =
             Button("ChoosePictureButton", "Choose Picture...", {120, 360, 5055, 375});
-        d.speedField_ = Field("SpeedField", 1, 50, {120, 2760, 975, 285});
+        d.speedField_ = Field("SpeedField", number_setting::Speed, {120, 2760, 975, 285});
         d.speedSpin_ = Spin("SpeedSpin", {840, 2760, 255, 285});
         d.statusPanel_ = Named(new Panel3D(QString::fromLatin1(WelcomeStatus), &dialog),
                                "StatusPanel", Place({0, 5625, 9000, 375}));
@@ -160,7 +163,8 @@ struct SetupDialogLayout {
         d.randomOption_ = Option(d.methodFrame_, "RandomOption", "Random", {120, 600, 1095, 375});
         d.bounceOption_ = Option(d.methodFrame_, "BounceOption", "Bounce", {2040, 600, 1095, 375});
 
-        d.secondPictureTimeField_ = Field("SecondPictureTimeField", 0, 60, {2280, 3120, 975, 285});
+        d.secondPictureTimeField_ =
+            Field("SecondPictureTimeField", number_setting::Time4Pic2, {2280, 3120, 975, 285});
         d.backgroundColourButton_ =
             Button("BackgroundColourButton", "Background Colour...", {3000, 4320, 2175, 495});
         d.chooseMusicFileButton_ = Button(
@@ -172,7 +176,8 @@ struct SetupDialogLayout {
             Button("BackgroundPictureButton", "Background Picture...", {3000, 3600, 2175, 495});
         d.keepLogCheck_ = Check("KeepLogCheck", "Keep Log", {7440, 4080, 1215, 255});
         d.logOptionsButton_ = Button("LogOptionsButton", "Log options...", {7440, 4440, 1455, 375});
-        d.sensitivityField_ = Field("SensitivityField", 1, 50, {3120, 2760, 975, 285});
+        d.sensitivityField_ =
+            Field("SensitivityField", number_setting::Sensitivity, {3120, 2760, 975, 285});
         d.sensitivitySpin_ = Spin("SensitivitySpin", {3840, 2760, 255, 285});
     }
 
