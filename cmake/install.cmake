@@ -71,6 +71,6 @@ set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 # by the sonames these packages hold.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "qt6-qpa-plugins, libqt6sql6-sqlite, timgm6mb-soundfont | sf3-soundfont-gm | sf2-soundfont-gm, fonts-urw-base35, fonts-dejavu-core, libsdl2-2.0-0, libsdl2-mixer-2.0-0, libcdio19, libfluidsynth3, libasound2")
+    "qt6-qpa-plugins, libqt6sql6-sqlite, timgm6mb-soundfont | sf3-soundfont-gm | sf2-soundfont-gm, fonts-urw-base35, fonts-dejavu-core, fonts-wine, libsdl2-2.0-0, libsdl2-mixer-2.0-0, libcdio19, libfluidsynth3, libasound2")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "assistant-qt6, xdg-utils, xss-lock | xautolock")
 include(CPack)

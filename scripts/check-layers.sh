@@ -1,17 +1,17 @@
 #!/usr/bin/env bash
 # Lists the includes between the rooms of src/ and fails on one that runs upward: a room may
-# include only its own headers and those of the rooms below it in the table. The build's
-# include paths refuse most of them already; this check names every one, also those that a
-# room's USES would let through.
+# include only its own headers and those of the rooms below it in src/rooms.txt, the table
+# the build reads too. The build's include paths refuse most of them already; this check
+# names every one, also those that a room's USES would let through.
 #
 #   scripts/check-layers.sh [TREE]    TREE: the folder that holds src/ (default: this repository)
 set -euo pipefail
 
-# The rooms from the bottom up.
-rooms=(platform settings log password guard resources common ui unlock saver about setup app)
-
 tree=${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
 cd "$tree"
+
+# The rooms from the bottom up: the first word of each line of the table that is not a comment.
+mapfile -t rooms < <(grep -E '^[a-z]' src/rooms.txt | awk '{ print $1 }')
 
 declare -A rank
 for i in "${!rooms[@]}"; do
@@ -22,7 +22,7 @@ failures=0
 for folder in src/*/; do
   room=$(basename "$folder")
   if [[ -z ${rank[$room]+set} ]]; then
-    echo "$folder: room not in the table of rooms in ${BASH_SOURCE[0]##*/}" >&2
+    echo "$folder: room not in the table of rooms, src/rooms.txt" >&2
     failures=$((failures + 1))
   fi
 done

@@ -66,7 +66,7 @@ AboutBox::AboutBox(QWidget& setupDialog)
       productLineLabel_(new ClickableLabel(QStringLiteral("Kest's Screen Saver I"), this,
                                            [this] { ShowAdvertisement(); })),
       scrambledTextLabel_(new QLabel(this)),
-      thanksButton_(new QPushButton(QStringLiteral("Thanks For Telling Me!!!"), this)) {
+      thanksButton_(MakeButton("Thanks For Telling Me!!!", ThanksButtonPlace, this)) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("About"));
     setFixedSize(TwipsToPixels(ClientWidthTwips), TwipsToPixels(ClientHeightTwips));
@@ -92,7 +92,6 @@ AboutBox::AboutBox(QWidget& setupDialog)
         informationCells_[static_cast<std::size_t>(i)] = cell;
     }
 
-    thanksButton_->setGeometry(ThanksButtonPlace.Pixels());
     thanksButton_->setDefault(true);
     connect(thanksButton_, &QPushButton::clicked, this, &AboutBox::HideAboutBox);
     thanksButton_->setFocus();

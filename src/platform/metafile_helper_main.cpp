@@ -16,7 +16,7 @@
 namespace {
 
 // A picture file is read whole by the program only up to this size.
-constexpr qsizetype LargestInput = 64 * 1024 * 1024;
+constexpr qsizetype LargestInput = qsizetype{64} * 1024 * 1024;
 
 QByteArray ReadInput() {
     QByteArray data;

@@ -15,7 +15,7 @@ namespace kestsss::platform {
 namespace {
 
 // A cue sheet or table of contents is a few kilobytes of text; a larger image is data only.
-constexpr off_t LargestSheetBytes = 64 * 1024;
+constexpr off_t LargestSheetBytes = off_t{64} * 1024;
 
 std::optional<struct stat> StatWithoutBlocking(const std::string& path) {
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);

@@ -23,7 +23,7 @@ namespace {
 
 // Pictures of the old desktop are small; a file this large is none of them, and reading it
 // whole would only cost memory.
-constexpr qint64 kLargestFile = 64 * 1024 * 1024;
+constexpr qint64 kLargestFile = qint64{64} * 1024 * 1024;
 
 constexpr qsizetype kBitmapFileHeaderBytes = 14;
 constexpr qsizetype kIconDirectoryBytes = 6;
@@ -32,7 +32,7 @@ constexpr qsizetype kIconEntryBytes = 16;
 // A picture larger than this on a side (at most 16 M pixels) is no picture of the old
 // desktop; a header stating one is refused before anything is allocated for it.
 constexpr uint64_t kLargestSide = 4096;
-constexpr uint64_t kMostPixels = 16 * 1024 * 1024;
+constexpr uint64_t kMostPixels = uint64_t{16} * 1024 * 1024;
 
 bool SizeIsBounded(uint64_t width, uint64_t height) {
     return width <= kLargestSide && height <= kLargestSide && width * height <= kMostPixels;

@@ -57,7 +57,7 @@ bool HasStandardHeader(const QByteArray& data, qsizetype at) {
 // up front and decodes a bitmap by its header's dimensions, looping or allocating without
 // bound on a lying one. Such files are refused here.
 
-constexpr uint64_t kMostBitmapPixels = 16 * 1024 * 1024;
+constexpr uint64_t kMostBitmapPixels = uint64_t{16} * 1024 * 1024;
 
 uint16_t Word(const QByteArray& data, qsizetype at) {
     return qFromLittleEndian<quint16>(data.constData() + at);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -49,6 +50,7 @@ std::string DirectoryOf(const std::string& path) {
 class Descriptor {
   public:
     explicit Descriptor(int fd = -1) : fd_(fd) {}
+    Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
     ~Descriptor() { Close(); }
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
@@ -78,7 +80,7 @@ class Descriptor {
 
 // A profile file is a few kilobytes; one beyond this is no settings file, and reading it
 // whole a hundred times a second would cost its size in memory each time.
-constexpr size_t LargestProfileBytes = 1024 * 1024;
+constexpr size_t LargestProfileBytes = size_t{1024} * 1024;
 
 void ReportTooLarge(const std::string& path, const char* consequence) {
     std::fprintf(stderr, "kestsss: %s is larger than 1 MB: %s\n", path.c_str(), consequence);
@@ -249,8 +251,9 @@ std::optional<ExistingFile> ReadExisting(const std::string& path) {
 // The new content goes into a file that only becomes visible under its final name: an
 // unnamed file (O_TMPFILE) where the file system has them, else a file of one fixed name per
 // profile file. Either gets its final mode before any byte is written, and is renamed over
-// the old file only once it is on the disk. A write killed half-way leaves at most that one
-// fixed name behind, which the next write, under the same lock, removes and uses again.
+// the old file only once it is on the disk. A write killed half-way leaves nothing behind
+// with an unnamed file; with the fixed name it can leave that name, which the next write,
+// under the same lock, removes and uses again.
 
 std::string TemporaryName(const std::string& name) {
     return name + ".kestsss-write";
@@ -287,17 +290,16 @@ bool WriteAllAndSync(int fd, std::string_view content) {
     return ::fsync(fd) == 0;
 }
 
-// An unnamed file in the directory with the content, given the temporary name; false when
-// the file system has no unnamed files or the write failed (nothing is left then).
-bool WriteUnnamed(int directoryFd, const std::string& temporary, std::string_view content,
-                  const ExistingFile& existing, Secrecy secrecy) {
+// An unnamed file in the directory with the content, synced; a closed descriptor when the
+// file system has no unnamed files or the write failed (nothing is left then).
+Descriptor WriteUnnamed(int directoryFd, std::string_view content, const ExistingFile& existing,
+                        Secrecy secrecy) {
     Descriptor fd(
         ::openat(directoryFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, FinalMode(existing, secrecy)));
-    if (!fd.IsOpen() || !TakeOverOwnerAndMode(fd.Get(), existing, secrecy) ||
-        !WriteAllAndSync(fd.Get(), content))
-        return false;
-    const std::string self = "/proc/self/fd/" + std::to_string(fd.Get());
-    return ::linkat(AT_FDCWD, self.c_str(), directoryFd, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    if (fd.IsOpen() &&
+        (!TakeOverOwnerAndMode(fd.Get(), existing, secrecy) || !WriteAllAndSync(fd.Get(), content)))
+        fd.Close();
+    return fd;
 }
 
 // The same through the one fixed temporary name, created for the owner alone and given its
@@ -312,20 +314,53 @@ bool WriteNamed(int directoryFd, const std::string& temporary, std::string_view 
     return fd.Close() && written;
 }
 
+// Where the last two calls of a replacement run (naming an unnamed file, renaming it over the
+// old one): here, or in a vfork child that the caller waits for. A kill of the caller between
+// the two calls leaves the temporary name behind, for the next write to take away; the
+// child, which such a kill does not reach, goes on to the rename instead, and the directory
+// stays locked until it has. A batch of writes finishes in the child, since what it leaves
+// is all of them or none; a single write finishes here, and once its writer is gone nothing
+// changes behind it.
+enum class Finish { Here, BeyondAKill };
+
+// Gives the finished file the temporary name when it is unnamed (`unnamedFd`, else -1) and
+// renames it over `name`. In the child only those two calls run, on strings made before it.
+bool NameAndRename(int unnamedFd, int directoryFd, const std::string& temporary,
+                   const std::string& name, Finish finish) {
+    const std::string self = "/proc/self/fd/" + std::to_string(unnamedFd);
+    const auto nameAndRename = [&] {
+        const bool named = unnamedFd < 0 || ::linkat(AT_FDCWD, self.c_str(), directoryFd,
+                                                     temporary.c_str(), AT_SYMLINK_FOLLOW) == 0;
+        return named && ::renameat(directoryFd, temporary.c_str(), directoryFd, name.c_str()) == 0;
+    };
+    const pid_t child = finish == Finish::BeyondAKill ? ::vfork() : -1;
+    if (child == 0)
+        ::_exit(nameAndRename() ? 0 : 1);
+    if (child < 0)
+        return nameAndRename();
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR)
+            return false;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // Writes `content` and renames it over `path`, so that readers see either the old or the
 // new file and a failure leaves the old one as it was. `path` is the links' target already,
 // and `directoryFd` its directory, locked.
 bool ReplaceFile(const std::string& path, std::string_view content, const ExistingFile& existing,
-                 Secrecy secrecy, int directoryFd) {
+                 Secrecy secrecy, Finish finish, int directoryFd) {
     // A file its owner made read-only is not replaced, though the directory would allow it.
     if (existing.exists && ::access(path.c_str(), W_OK) != 0)
         return false;
     const std::string name = std::filesystem::path(path).filename().string();
     const std::string temporary = TemporaryName(name);
     ::unlinkat(directoryFd, temporary.c_str(), 0);
-    const bool written = WriteUnnamed(directoryFd, temporary, content, existing, secrecy) ||
-                         WriteNamed(directoryFd, temporary, content, existing, secrecy);
-    if (!written || ::renameat(directoryFd, temporary.c_str(), directoryFd, name.c_str()) != 0) {
+    const Descriptor unnamed = WriteUnnamed(directoryFd, content, existing, secrecy);
+    const bool written =
+        unnamed.IsOpen() || WriteNamed(directoryFd, temporary, content, existing, secrecy);
+    if (!written || !NameAndRename(unnamed.Get(), directoryFd, temporary, name, finish)) {
         ::unlinkat(directoryFd, temporary.c_str(), 0);
         return false;
     }
@@ -374,10 +409,28 @@ int GetPrivateProfileStringAsStored(std::string_view section, std::string_view k
 
 namespace {
 
-int WriteProfileEntry(std::string_view section, std::string_view key, std::string_view value,
-                      std::string_view file, Secrecy secrecy) {
-    if (file.empty() || !profile_text::IsWritableEntry(section, key, value))
+// The file's text with every entry applied in order; nothing when the text would pass
+// LargestProfileBytes on the way, where the same writes one by one would have stopped.
+std::optional<std::string> WithEntries(std::string text, std::span<const ProfileEntry> entries,
+                                       const std::string& path) {
+    for (const ProfileEntry& entry : entries) {
+        text = profile_text::WithEntry(text, entry.section, entry.key, entry.value);
+        if (text.size() > LargestProfileBytes) {
+            ReportTooLarge(path, "the setting is not written");
+            return std::nullopt;
+        }
+    }
+    return text;
+}
+
+int WriteProfileEntries(std::span<const ProfileEntry> entries, std::string_view file,
+                        Secrecy secrecy, Finish finish) {
+    if (file.empty())
         return 0;
+    for (const ProfileEntry& entry : entries) {
+        if (!profile_text::IsWritableEntry(entry.section, entry.key, entry.value))
+            return 0;
+    }
     if (!HasDirectory(file) && !EnsureWindowsDirectory())
         return 0;
     const std::optional<std::string> target = WritePath(file);
@@ -393,17 +446,21 @@ int WriteProfileEntry(std::string_view section, std::string_view key, std::strin
     const auto existing = ReadExisting(*path);
     if (!existing)
         return 0;
-    const std::string updated = profile_text::WithEntry(existing->content, section, key, value);
-    if (existing->exists && updated == existing->content) {
+    const std::optional<std::string> updated = WithEntries(existing->content, entries, *path);
+    if (!updated)
+        return 0;
+    if (existing->exists && *updated == existing->content) {
         if (secrecy == Secrecy::OwnerOnly && (existing->info.st_mode & 07777) != OwnerOnlyFileMode)
             return ::chmod(path->c_str(), OwnerOnlyFileMode) == 0 ? 1 : 0;
         return 1;
     }
-    if (updated.size() > LargestProfileBytes) {
-        ReportTooLarge(*path, "the setting is not written");
-        return 0;
-    }
-    return ReplaceFile(*path, updated, *existing, secrecy, lock.Fd()) ? 1 : 0;
+    return ReplaceFile(*path, *updated, *existing, secrecy, finish, lock.Fd()) ? 1 : 0;
+}
+
+int WriteProfileEntry(std::string_view section, std::string_view key, std::string_view value,
+                      std::string_view file, Secrecy secrecy) {
+    const ProfileEntry entry{section, key, value};
+    return WriteProfileEntries(std::span(&entry, 1), file, secrecy, Finish::Here);
 }
 
 }  // namespace
@@ -411,6 +468,10 @@ int WriteProfileEntry(std::string_view section, std::string_view key, std::strin
 int WritePrivateProfileString(std::string_view section, std::string_view key,
                               std::string_view value, std::string_view file) {
     return WriteProfileEntry(section, key, value, file, Secrecy::AsTheFileIs);
+}
+
+int WritePrivateProfileStrings(std::span<const ProfileEntry> entries, std::string_view file) {
+    return WriteProfileEntries(entries, file, Secrecy::AsTheFileIs, Finish::BeyondAKill);
 }
 
 int WritePrivateProfileSecret(std::string_view section, std::string_view key,

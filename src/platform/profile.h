@@ -7,6 +7,7 @@
 // advisory lock and keep every other line as it was.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,21 @@ int GetPrivateProfileStringAsStored(std::string_view section, std::string_view k
 // the file's mode.
 int WritePrivateProfileString(std::string_view section, std::string_view key,
                               std::string_view value, std::string_view file);
+
+// One key=value of a batch written in one go.
+struct ProfileEntry {
+    std::string_view section;
+    std::string_view key;
+    std::string_view value;
+};
+
+// Writes the entries, in order, as WritePrivateProfileString one after another would, but as
+// one replacement of the file: a reader, a crash or a kill sees the old file or the file with
+// every entry, never some of them, and a kill leaves no temporary file behind either (the
+// rename is finished by a short-lived child process). An entry written twice holds its last
+// value. Returns nonzero on success; 0 when one entry cannot be written or the file cannot,
+// and then nothing is written.
+int WritePrivateProfileStrings(std::span<const ProfileEntry> entries, std::string_view file);
 
 // The same as WritePrivateProfileString, for a value that no one else may read: the file is
 // left readable and writable by its owner only (0600), also when it was more open before.

@@ -1,12 +1,12 @@
 #include "platform/system_info.h"
 
-#include <X11/Xlib.h>
-#include <sys/resource.h>
 #include <sys/utsname.h>
+#include <xcb/res.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
+#include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -32,21 +32,6 @@ bool CpuHasFpu() {
         }
     }
     return false;
-}
-
-// The program's own connection when Qt runs on X11, else a short one of its own to the
-// display that DISPLAY names.
-std::uint16_t AskXServerVersion() {
-    if (Display* shared = XDisplay()) {
-        return XServerVersionWord(XVendorRelease(shared));
-    }
-    Display* own = XOpenDisplay(nullptr);
-    if (own == nullptr) {
-        return 0;
-    }
-    const std::uint16_t word = XServerVersionWord(XVendorRelease(own));
-    XCloseDisplay(own);
-    return word;
 }
 
 // A "Name:   value kB" line of /proc/meminfo, in bytes.
@@ -81,6 +66,52 @@ int FreeShare(double used, double total) {
     return static_cast<int>(std::lround(free * 100));
 }
 
+// Runs `ask` on the program's own connection when Qt runs on X11, else on a short one of
+// its own to the display that DISPLAY names; `none` without an X server.
+template <typename Answer, typename Ask>
+Answer AskXServer(Answer none, Ask ask) {
+    if (xcb_connection_t* shared = XcbConnection()) {
+        return ask(shared);
+    }
+    xcb_connection_t* own = xcb_connect(nullptr, nullptr);
+    const Answer answer = xcb_connection_has_error(own) != 0 ? none : ask(own);
+    xcb_disconnect(own);
+    return answer;
+}
+
+std::uint16_t AskXServerVersion() {
+    return AskXServer<std::uint16_t>(0, [](xcb_connection_t* connection) {
+        return XServerVersionWord(static_cast<int>(xcb_get_setup(connection)->release_number));
+    });
+}
+
+// The X server's client slots: every program with a window, a picture or a font on the
+// screen holds one while it is connected, as every program on the old desktop held GDI heap.
+// The resource-extension's client list counts those in use; the limit follows from the
+// resource-id mask, whose bits are what the server's client-number bits leave of 29.
+constexpr int ClientAndResourceBits = 29;
+
+int FreeClientShareOf(xcb_connection_t* connection) {
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    const std::uint64_t idsPerClient = std::uint64_t{setup->resource_id_mask} + 1;
+    const std::uint64_t allIds = std::uint64_t{1} << ClientAndResourceBits;
+    if (idsPerClient > allIds) {
+        return 0;
+    }
+    xcb_res_query_clients_reply_t* clients =
+        xcb_res_query_clients_reply(connection, xcb_res_query_clients(connection), nullptr);
+    if (clients == nullptr) {
+        return 0;  // no resource extension: not measurable
+    }
+    const double used = clients->num_clients;
+    std::free(clients);
+    return FreeShare(used, double(allIds / idsPerClient));
+}
+
+int FreeXClientShare() {
+    return AskXServer(0, FreeClientShareOf);
+}
+
 int FreeMemoryShare() {
     const std::optional<std::uint64_t> available = MemInfoBytes("MemAvailable");
     const std::optional<std::uint64_t> total = MemInfoBytes("MemTotal");
@@ -89,20 +120,6 @@ int FreeMemoryShare() {
     }
     return FreeShare(static_cast<double>(*total - std::min(*available, *total)),
                      static_cast<double>(*total));
-}
-
-int FreeFileDescriptorShare() {
-    rlimit limit{};
-    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
-        return 0;
-    }
-    std::error_code error;
-    std::filesystem::directory_iterator open("/proc/self/fd", error);
-    if (error) {
-        return 0;
-    }
-    const auto used = std::distance(open, std::filesystem::directory_iterator());
-    return FreeShare(static_cast<double>(used), static_cast<double>(limit.rlim_cur));
 }
 
 // The fourth field of /proc/loadavg, "running/total", counts the system's threads.
@@ -144,11 +161,19 @@ std::uint16_t KernelVersionWord(const char* release) {
     return static_cast<std::uint16_t>(((major & 0xFF) << 8) | (minor & 0xFF));
 }
 
-// X.Org numbers its releases major * 10000000 + minor * 100000 + patch * 1000 + snapshot.
+// X.Org numbers its releases major * 10000000 + minor * 100000 + patch * 1000 + snapshot, in
+// the numbering of its 1.x series: the server that calls itself 21.1.7 reports 1.21.1.7.
+// From 1.21 on, that minor and patch number are the server's own major and minor.
+constexpr unsigned FirstOfTheNewNumbering = 21;
+
 std::uint16_t XServerVersionWord(int vendorRelease) {
     const auto release = static_cast<unsigned>(std::max(vendorRelease, 0));
-    const unsigned major = release / 10000000;
-    const unsigned minor = release / 100000 % 100;
+    unsigned major = release / 10000000;
+    unsigned minor = release / 100000 % 100;
+    if (major == 1 && minor >= FirstOfTheNewNumbering) {
+        major = minor;
+        minor = release / 1000 % 100;
+    }
     return static_cast<std::uint16_t>((minor & 0xFF) << 8 | (major & 0xFF));
 }
 
@@ -179,7 +204,7 @@ int GetFreeSystemResources(int which) {
         case GFSR_SYSTEMRESOURCES:
             return FreeMemoryShare();
         case GFSR_GDIRESOURCES:
-            return FreeFileDescriptorShare();
+            return FreeXClientShare();
         case GFSR_USERRESOURCES:
             return FreeTaskSlotShare();
         default:

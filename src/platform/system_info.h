@@ -23,9 +23,9 @@ inline constexpr int GFSR_USERRESOURCES = 2;
 std::uint32_t GetWinFlags();
 
 // High word: the running kernel's version, major number in its high byte and minor number in
-// its low byte (6.1 for Linux 6.1.0). Low word: the X server's release, major number in its
-// low byte and minor number in its high byte (1.21 for X.Org's release 12101007); 0 when no
-// X server can be reached.
+// its low byte (6.1 for Linux 6.1.0). Low word: the X server's own version, major number in
+// its low byte and minor number in its high byte (21.1 for X.Org's release 12101007, the
+// server 21.1.7); 0 when no X server can be reached.
 std::uint32_t GetVersion();
 
 // The memory available to programs now (MemAvailable), in bytes; 0 when unknown. Not cut to
@@ -33,8 +33,8 @@ std::uint32_t GetVersion();
 std::uint64_t GetFreeSpace(unsigned flags);
 
 // The free share, 0 to 100 per cent, of one resource: GFSR_SYSTEMRESOURCES the memory
-// (MemAvailable of MemTotal), GFSR_GDIRESOURCES the program's file descriptors (open ones
-// against its limit), GFSR_USERRESOURCES the kernel's task slots (the system's threads
+// (MemAvailable of MemTotal), GFSR_GDIRESOURCES the X server's client slots (its clients,
+// through the resource extension, against its limit), GFSR_USERRESOURCES the kernel's task slots (the system's threads
 // against the smaller of threads-max and pid_max). 0 when the share cannot be measured or
 // for any other `which`.
 int GetFreeSystemResources(int which);

@@ -13,6 +13,7 @@
 #include "platform/file_lookup.h"
 #include "platform/help_collection.h"
 #include "platform/help_viewer.h"
+#include "platform/process_windows.h"
 
 namespace kestsss::platform {
 namespace {
@@ -160,8 +161,13 @@ void WinHelp(QWidget* owner, std::string_view helpFile, std::uint16_t command,
         return;
     const std::string file =
         command == HELP_HELPONHELP ? InstructionsHelpFile() : std::string(helpFile);
-    if (EnsureViewerOn(owner, file))
-        SendToHelpViewer(handling->remoteCommands(data));
+    if (!EnsureViewerOn(owner, file))
+        return;
+    SendToHelpViewer(handling->remoteCommands(data));
+    // Assistant raises its window itself, but leaves it minimised, and a window manager may
+    // keep it behind the window that has the focus.
+    if (const std::optional<long long> viewer = HelpViewerProcessId())
+        BringProcessWindowsToFront(*viewer);
 }
 
 std::string ViewerInstructionsFile() {

@@ -18,6 +18,7 @@
 #include "saver/cover_window.h"
 #include "saver/music.h"
 #include "saver/saver_window.h"
+#include "settings/number_settings.h"
 #include "settings/settings.h"
 #include "unlock/input_watch.h"
 
@@ -27,7 +28,6 @@ namespace {
 constexpr std::string_view NoColourSelected = "No background colour selected";
 constexpr std::string_view PatternColour = "Pattern";
 constexpr std::string_view NoPictureSelected = "No background picture selected";
-constexpr std::int16_t DefaultStepSize = 5;
 
 // A picture setting names a file unless it is "" or "0".
 bool NamesPicture(std::string_view setting) {
@@ -119,7 +119,7 @@ void SaverWindow::PrepareSaverRun() {
     ShowFirstRunNotice(speed.empty());
     state_.StepSize = ToInt16(RoundHalfEven(LeadingNumber(speed)));
     if (state_.StepSize == 0) {
-        state_.StepSize = DefaultStepSize;
+        state_.StepSize = static_cast<std::int16_t>(number_setting::Speed.saverFallback);
     }
 
     const std::string picture = ReadSetting(key::Picture);
@@ -240,19 +240,20 @@ void SaverWindow::FollowScreenChanges() {
 // as the host's SIGTERM would. One that is gone before the run's window shows in it was no
 // window to draw in: the run fails as one that named no window.
 void SaverWindow::ShowInHostWindow() {
-    const auto windowGone = [this](const char* when) {
-        std::fprintf(stderr, "kestsss: the window %s went away %s; nothing is drawn\n",
-                     platform::WindowIdText(platform::HostWindow()).c_str(), when);
+    const auto goneDuringStart = [this] {
+        std::fprintf(stderr,
+                     "kestsss: the window %s went away during the start; nothing is drawn\n",
+                     platform::WindowIdText(platform::HostWindow()).c_str());
         EndSaverRun(RunElements(), BadHostWindowExitStatus);
     };
-    const bool placed = platform::PlaceInHostWindow(*this, [this, windowGone](auto end) {
+    const bool placed = platform::PlaceInHostWindow(*this, [this, goneDuringStart](auto end) {
         if (end == platform::HostWindowEnd::GoneDuringStart) {
-            windowGone("during the start");
+            goneDuringStart();
         }
         EndSaverRun(RunElements());
     });
     if (!placed) {
-        windowGone("during the start");
+        goneDuringStart();
     }
     FollowStageSize();
     show();

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "platform/profile.h"
 
@@ -49,6 +50,15 @@ std::string ReadSettingAsStored(std::string_view section, std::string_view key,
 int WriteSetting(std::string_view section, std::string_view key, std::string_view value,
                  std::string_view file) {
     return platform::WritePrivateProfileString(section, key, value, file);
+}
+
+int WriteSettings(std::string_view section, std::span<const SettingWrite> writes,
+                  std::string_view file) {
+    std::vector<platform::ProfileEntry> entries;
+    entries.reserve(writes.size());
+    for (const SettingWrite& write : writes)
+        entries.push_back({section, write.key, write.value});
+    return platform::WritePrivateProfileStrings(entries, file);
 }
 
 double LeadingNumber(std::string_view text) {

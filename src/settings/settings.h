@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -47,6 +48,18 @@ std::string ReadSettingAsStored(std::string_view section, std::string_view key,
 // Writes the value; nonzero on success. Creates the key, the section and the file as needed.
 int WriteSetting(std::string_view section, std::string_view key, std::string_view value,
                  std::string_view file);
+
+// One key and the value a batch of writes gives it.
+struct SettingWrite {
+    std::string_view key;
+    std::string value;
+};
+
+// Writes every key of the batch to `section` in one go, in order, a key written twice ending
+// with its last value: the file then holds all of them or, when anything fails, none.
+// Nonzero on success.
+int WriteSettings(std::string_view section, std::span<const SettingWrite> writes,
+                  std::string_view file);
 
 // A key of SettingsSection in SettingsFile.
 inline std::string ReadSetting(std::string_view key) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/window_helpers.h"
+#include "password/password_box.h"
 #include "password/password_store.h"
 #include "password/secret_text.h"
 #include "platform/window_placement.h"
@@ -15,19 +16,6 @@
 #include "ui/child_dialog.h"
 
 namespace kestsss {
-namespace {
-
-bool StoredFormMatches(const QString& typed, const std::string& stored) {
-    std::optional<std::string> encoded = EncodeTypedPassword(typed);
-    const bool matches = encoded && *encoded == stored;
-    if (encoded) {
-        WipeBytes(*encoded);
-    }
-    return matches;
-}
-
-}  // namespace
-
 void ChangePasswordDialog::PrepareChangePassword() {
     CenterWindow(*this);
     std::string stored = ReadStoredPassword();
@@ -45,10 +33,7 @@ void ChangePasswordDialog::ChangePassword() {
         EmptyAllFields();
         return;
     }
-    std::string stored = ReadStoredPassword();
-    const bool oldPasswordRight = StoredFormMatches(oldPasswordField_->text(), stored);
-    WipeBytes(stored);
-    if (!oldPasswordRight) {
+    if (!MatchesStoredPassword(oldPasswordField_->text())) {
         RefuseWithBeep(OldPasswordWrongText);
         return;
     }

@@ -26,18 +26,6 @@ constexpr TwipsPlace OkayButtonPlace{120, 1920, 1215, 495};
 constexpr TwipsPlace CancelButtonPlace{1440, 1920, 1215, 495};
 constexpr TwipsPlace PasswordMessageLabelPlace{120, 2520, 2535, 855};
 
-QLabel* MakeLabel(const char* text, const TwipsPlace& place, QWidget* parent) {
-    auto* label = new QLabel(QString::fromLatin1(text), parent);
-    label->setGeometry(place.Pixels());
-    return label;
-}
-
-QPushButton* MakeButton(const char* caption, const TwipsPlace& place, QWidget* parent) {
-    auto* button = new QPushButton(QString::fromLatin1(caption), parent);
-    button->setGeometry(place.Pixels());
-    return button;
-}
-
 }  // namespace
 
 ChangePasswordDialog::ChangePasswordDialog(QWidget& setupDialog)
@@ -68,6 +56,11 @@ ChangePasswordDialog::ChangePasswordDialog(QWidget& setupDialog)
     confirmPasswordField_->setGeometry(ConfirmPasswordFieldPlace.Pixels());
     passwordMessageLabel_->setWordWrap(true);
     passwordMessageLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    // A screen reader names each field by the caption above it.
+    oldPasswordCaption_->setBuddy(oldPasswordField_);
+    newPasswordCaption_->setBuddy(newPasswordField_);
+    confirmPasswordCaption_->setBuddy(confirmPasswordField_);
 
     okayButton_->setDefault(true);
     connect(okayButton_, &QPushButton::clicked, this, &ChangePasswordDialog::ChangePassword);

@@ -1,5 +1,6 @@
-// The setup dialog's opening: every control filled from the settings, in the order the
-// steps below give, before the window shows.
+// The setup dialog's opening: every control filled from the settings before the window
+// shows. The order matters: setting a control runs its coupling rules, so a later control
+// can undo what an earlier one did (with both ignore flags stored, only the keys' stays).
 #include <QCheckBox>
 #include <QLabel>
 #include <QMessageBox>
@@ -9,6 +10,7 @@
 #include <array>
 
 #include "common/window_helpers.h"
+#include "settings/number_settings.h"
 #include "settings/settings.h"
 #include "setup/number_field.h"
 #include "setup/setup_dialog.h"
@@ -51,11 +53,11 @@ QString SetupDialog::ReadStoredPath(std::string_view key) {
 }
 
 void SetupDialog::LoadSetupOptions() {
-    // 1, 2: help and place.
+    // Help first, so that F1 works as soon as the window shows.
     InitHelp(*this);
     CenterWindow(*this);
 
-    // 3, 4: the speed, and with none stored, the first run.
+    // No speed at all means setup has never saved: the user hears so before anything shows.
     const std::string speed = ReadSetting(key::Speed);
     // Any number far outside the field's range shows as its bound; held to a size that still
     // prints as plain digits.
@@ -67,27 +69,27 @@ void SetupDialog::LoadSetupOptions() {
             .exec();
     }
 
-    // 5 to 9: the pictures, the password, the sound.
+    // Paths come back as stored, bytes that are not UTF-8 included.
     const QString picture = ReadStoredPath(key::Picture);
     if (picture.isEmpty()) {
         useDefaultsCheck_->setChecked(true);
     } else {
-        pictureLabel_->setText(picture);
+        ShowFileName(*pictureLabel_, picture);
     }
     if (ReadSetting(key::PWProtected) == "1") {
         usePasswordCheck_->setChecked(true);
     }
     if (const QString picture2 = ReadStoredPath(key::Picture2); !picture2.isEmpty()) {
-        secondPictureLabel_->setText(picture2);
+        ShowFileName(*secondPictureLabel_, picture2);
     }
     if (const QString sound = ReadStoredPath(key::Sound); !sound.isEmpty()) {
-        soundLabel_->setText(sound);
+        ShowFileName(*soundLabel_, sound);
     }
     if (IsOn(ReadSetting(key::Mute))) {
         muteWavCheck_->setChecked(true);
     }
 
-    // 10, 11: the method and the music; other text leaves the designed choice.
+    // Text that names no choice leaves the choice the layout made.
     const std::pair<std::string_view, const OptionText(&)[4]> groups[] = {
         {key::Method, MethodOptions},
         {key::BackgroundMusic, MusicOptions},
@@ -101,28 +103,30 @@ void SetupDialog::LoadSetupOptions() {
         }
     }
 
-    // 12: the music file.
     const QString musicFile = ReadStoredPath(key::BackgroundMusicFile);
-    musicFileLabel_->setText(musicFile.isEmpty() ? QString::fromLatin1(setup_text::NoMusicFile)
-                                                 : musicFile);
+    ShowFileName(*musicFileLabel_,
+                 musicFile.isEmpty() ? QString::fromLatin1(setup_text::NoMusicFile) : musicFile);
 
-    // 13, 14: the seconds and the sensitivity, judged on the stored text.
+    // The fields' range rule sees the stored text first; the fallbacks are judged on that
+    // text too, not on what the rule made of it.
     const std::string seconds = ReadSetting(key::Time4Pic2);
     secondPictureTimeField_->SetText(QString::fromUtf8(seconds));
     const double secondsNumber = LeadingNumber(seconds);
     if (seconds.empty() || secondsNumber < 0) {
-        secondPictureTimeField_->SetText(QStringLiteral("1"));
+        secondPictureTimeField_->SetText(NumberText(number_setting::Time4Pic2.setupFallback));
     } else if (secondsNumber == 0) {
         secondPictureTimeField_->SetText(QStringLiteral("0"));
     }
     const std::string sensitivity = ReadSetting(key::Sensitivity);
     sensitivityField_->SetText(QString::fromUtf8(sensitivity));
+    const NumberSetting& sensitivitySetting = number_setting::Sensitivity;
     const double sensitivityNumber = LeadingNumber(sensitivity);
-    if (sensitivityNumber < 1 || sensitivityNumber > 50) {
-        sensitivityField_->SetText(QStringLiteral("1"));
+    if (sensitivityNumber < sensitivitySetting.lowest ||
+        sensitivityNumber > sensitivitySetting.highest) {
+        sensitivityField_->SetText(NumberText(sensitivitySetting.setupFallback));
     }
 
-    // 15, 16: the background colour, or the pattern.
+    // A pattern's path is shown as stored, not lower-cased as a chosen one is.
     const std::string colour = ReadSetting(key::Colour);
     if (const std::optional<QColor> backColour = ColourOfNumber(LeadingNumber(colour))) {
         SetPreviewBackColour(*backColour);
@@ -135,7 +139,7 @@ void SetupDialog::LoadSetupOptions() {
         backgroundPreview_->setText(ShortenPath(pattern, setup_text::PreviewPathLimit));
     }
 
-    // 17 to 21: what is ignored, the log, and the buttons that depend on them.
+    // What is ignored, the log, and the buttons that depend on them.
     if (IsOn(ReadSetting(key::IgnoreMouse))) {
         ignoreMouseCheck_->setChecked(true);
     }
@@ -153,11 +157,12 @@ void SetupDialog::LoadSetupOptions() {
         chooseMusicFileButton_->setEnabled(false);
     }
 
-    // 22, 23: what the settings held is no change; a first run's own choices are.
+    // What the settings held is no change; a first run's own choices are, so that leaving
+    // it asks whether to save them.
     optionsChanged_ = false;
     if (firstRun) {
         bounceOption_->setChecked(true);
-        speedField_->SetText(QStringLiteral("5"));
+        speedField_->SetText(NumberText(number_setting::Speed.setupFallback));
     }
 }
 

@@ -51,12 +51,6 @@ class FocusReportingField : public QLineEdit {
     std::function<void()> gotFocus_;
 };
 
-QPushButton* MakeButton(const char* caption, const TwipsPlace& place, QWidget* parent) {
-    auto* button = new QPushButton(QString::fromLatin1(caption), parent);
-    button->setGeometry(place.Pixels());
-    return button;
-}
-
 }  // namespace
 
 LogOptionsDialog::LogOptionsDialog(QWidget& setupDialog)
@@ -65,7 +59,7 @@ LogOptionsDialog::LogOptionsDialog(QWidget& setupDialog)
                            Qt::MSWindowsFixedSizeDialogHint),
       setupDialog_(setupDialog),
       logFileCaption_(
-          new QLabel(QStringLiteral("Log file with drive, directory and extension:"), this)),
+          MakeLabel("Log file with drive, directory and extension:", LogFileCaptionPlace, this)),
       logFileField_(new FocusReportingField(this, [this] { SelectWholeLogFile(); })),
       browseButton_(MakeButton("Browse", BrowseButtonPlace, this)),
       okayButton_(MakeButton("Okay", OkayButtonPlace, this)),
@@ -79,8 +73,8 @@ LogOptionsDialog::LogOptionsDialog(QWidget& setupDialog)
     GiveDialogLook(*this);
     SetHelpContext(*this, help_context::LogOptionsDialog);
 
-    logFileCaption_->setGeometry(LogFileCaptionPlace.Pixels());
     logFileField_->setGeometry(LogFileFieldPlace.Pixels());
+    logFileCaption_->setBuddy(logFileField_);
     SetUpLogFileDialog();
 
     okayButton_->setDefault(true);

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cmath>
 #include <initializer_list>
+#include <vector>
 
 #include "settings/settings.h"
 #include "setup/number_field.h"
@@ -59,7 +60,7 @@ std::string SetupDialog::SelectedText(const OptionText (&options)[4]) const {
 SaveOutcome SetupDialog::SaveSetupOptions() {
     namespace t = setup_text;
     const bool patternMode = !backgroundPreview_->text().isEmpty();
-    const std::pair<std::string_view, std::string> entries[] = {
+    std::vector<SettingWrite> writes = {
         {key::Picture, useDefaultsCheck_->isChecked() || ShowsOneOf(*pictureLabel_, {t::NoPicture})
                            ? std::string()
                            : PathToWrite(key::Picture, pictureLabel_->text())},
@@ -77,28 +78,22 @@ SaveOutcome SetupDialog::SaveSetupOptions() {
         {key::Mute, FlagText(*muteWavCheck_)},
         {key::Method, SelectedText(MethodOptions)},
         {key::Time4Pic2, WholeNumberText(*secondPictureTimeField_)},
-        {key::Colour, ColourNumberText(PreviewBackColour())},
+        {key::Colour, patternMode ? "Pattern" : ColourNumberText(PreviewBackColour())},
         {key::IgnoreMouse, FlagText(*ignoreMouseCheck_)},
         {key::IgnoreKeyboard, FlagText(*ignoreKeysCheck_)},
         {key::BackgroundMusicFile, PathToWrite(key::BackgroundMusicFile, musicFileLabel_->text())},
         {key::BackgroundMusic, SelectedText(MusicOptions)},
         {key::KeepLog, FlagText(*keepLogCheck_)},
     };
-    const auto write = [](std::string_view key, const std::string& value) {
-        errno = 0;
-        return WriteSetting(SettingsSection, key, value, SettingsFile) != 0;
-    };
-    for (const auto& [key, value] : entries) {
-        if (!write(key, value)) {
-            return {false, errno};
-        }
-    }
+    // Without a pattern the old "Pattern File" stays; it means nothing while "Colour" holds a
+    // number.
     if (patternMode) {
         const QString pattern = backgroundPreview_->property(TagProperty).toString();
-        if (!write(key::Colour, "Pattern") ||
-            !write(key::PatternFile, PathToWrite(key::PatternFile, pattern))) {
-            return {false, errno};
-        }
+        writes.push_back({key::PatternFile, PathToWrite(key::PatternFile, pattern)});
+    }
+    errno = 0;
+    if (WriteSettings(SettingsSection, writes, SettingsFile) == 0) {
+        return {false, errno};
     }
     return {};
 }

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -185,10 +186,11 @@ void SetupDialog::ConnectHandlers() {
 
 void SetupDialog::UseDefaultsChanged() {
     const bool defaults = useDefaultsCheck_->isChecked();
-    pictureLabel_->setText(Text(defaults ? setup_text::DefaultPicture : setup_text::NoPicture));
-    secondPictureLabel_->setText(
-        Text(defaults ? setup_text::DefaultSecondPicture : setup_text::NoSecondPicture));
-    soundLabel_->setText(Text(defaults ? setup_text::DefaultSound : setup_text::NoSound));
+    ShowFileName(*pictureLabel_,
+                 Text(defaults ? setup_text::DefaultPicture : setup_text::NoPicture));
+    ShowFileName(*secondPictureLabel_,
+                 Text(defaults ? setup_text::DefaultSecondPicture : setup_text::NoSecondPicture));
+    ShowFileName(*soundLabel_, Text(defaults ? setup_text::DefaultSound : setup_text::NoSound));
     for (QPushButton* chooser :
          {choosePictureButton_, chooseSecondPictureButton_, chooseSoundButton_}) {
         chooser->setEnabled(!defaults);
@@ -220,7 +222,7 @@ void SetupDialog::MusicFileOptionSelected() {
 }
 
 void SetupDialog::NoMusicFileOptionSelected() {
-    musicFileLabel_->setText(Text(setup_text::NoMusicFile));
+    ShowFileName(*musicFileLabel_, Text(setup_text::NoMusicFile));
     chooseMusicFileButton_->setEnabled(false);
 }
 
@@ -244,11 +246,16 @@ void SetupDialog::ChooseFileFor(const QString& buttonName) {
         const std::optional<QString> chosen =
             setupFileDialog_->ShowOpen(*this, Text(chooser.title), Text(chooser.filter));
         if (chosen) {
-            findChild<QLabel*>(QLatin1String(chooser.target))->setText(chosen->toLower());
+            ShowFileName(*findChild<QLabel*>(QLatin1String(chooser.target)), chosen->toLower());
         }
         SetOptionsChanged();
         return;
     }
+}
+
+void SetupDialog::ShowFileName(QLabel& label, const QString& name) {
+    label.setText(name);
+    label.setToolTip(name);
 }
 
 void SetupDialog::BackgroundPictureButtonClick() {
@@ -294,6 +301,13 @@ void SetupDialog::SetPreviewTextColour(const QColor& colour) {
 
 // --- Status help, painting, keys ------------------------------------------------------------
 
+namespace {
+bool ByKeyboard(const QFocusEvent& focus) {
+    return focus.reason() == Qt::TabFocusReason || focus.reason() == Qt::BacktabFocusReason ||
+           focus.reason() == Qt::ShortcutFocusReason;
+}
+}  // namespace
+
 void SetupDialog::ShowStatusText(const QObject& control) {
     if (const std::optional<QString> text = StatusTextOf(control.objectName())) {
         statusPanel_->setText(*text);
@@ -314,6 +328,15 @@ bool SetupDialog::eventFilter(QObject* watched, QEvent* event) {
         // A pointer move that no button drags ends here, so that the frame behind an
         // option does not put its own text over the option's.
         return static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton;
+    }
+    // Reached by the keyboard, a control explains itself as it does under the pointer.
+    // Moved by the keyboard from one control to another, the focus makes the control it
+    // reaches explain itself, as the pointer does.
+    if (event->type() == QEvent::FocusOut) {
+        focusMovedByKeys_ = ByKeyboard(*static_cast<QFocusEvent*>(event));
+    } else if (event->type() == QEvent::FocusIn && focusMovedByKeys_ &&
+               ByKeyboard(*static_cast<QFocusEvent*>(event))) {
+        ShowStatusText(*watched);
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -51,8 +51,8 @@ class SetupDialog : public QDialog {
     // Fills the controls from the settings; runs once, before the window is shown. On a
     // first run it shows the first-run message box first.
     void LoadSetupOptions();
-    // Writes every option from the controls to the settings; stops at the first write the
-    // settings file refuses, which leaves that file as it was.
+    // Writes every option from the controls to the settings in one replacement of the file:
+    // when the file refuses it, the file stays as it was.
     SaveOutcome SaveSetupOptions();
 
     bool OptionsChanged() const { return optionsChanged_; }
@@ -104,6 +104,8 @@ class SetupDialog : public QDialog {
     void ChooseFileFor(const QString& buttonName);
     void BackgroundPictureButtonClick();
     void BackgroundColourButtonClick();
+    // A file-name label shows as much of a long path as fits; its tool tip the whole.
+    static void ShowFileName(QLabel& label, const QString& name);
 
     // Status help.
     void ShowStatusText(const QObject& control);
@@ -137,6 +139,9 @@ class SetupDialog : public QDialog {
     std::string SelectedText(const OptionText (&options)[4]) const;
 
     bool optionsChanged_ = false;
+    // The focus left a control by Tab, Shift+Tab or a shortcut. The window's first focus,
+    // which Qt also gives "by Tab", leaves no control: "Welcome!" stays.
+    bool focusMovedByKeys_ = false;
 
     QPointer<AboutBox> aboutBox_;  // shown or hidden, until its close command discards it
     std::map<std::string_view, StoredPath> storedPaths_;

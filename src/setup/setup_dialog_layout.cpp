@@ -4,7 +4,6 @@
 // save_setup_options.cpp.
 #include <QAction>
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QGroupBox>
 #include <QIcon>
 #include <QLabel>
@@ -13,10 +12,10 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStyle>
-#include <QStyleFactory>
 
+#include "platform/dialog_font.h"
 #include "resources/icons.h"
+#include "settings/number_settings.h"
 #include "setup/number_field.h"
 #include "setup/setup_dialog.h"
 #include "setup/setup_file_dialog.h"
@@ -32,7 +31,7 @@ namespace {
 constexpr int ClientWidthTwips = 9000;
 constexpr int ClientHeightTwips = 6000;
 constexpr char NoThreeDTag[] = "no 3d";
-constexpr double DialogFontPoints = 8.25;
+constexpr int PreviewMargin = 3;  // pixels kept clear of text inside the preview's edges
 
 // The separator lines, in twips from one end to the other.
 struct TwipsLine {
@@ -45,19 +44,6 @@ constexpr TwipsLine SeparatorLines[] = {
     {0, 3480, 5280, 3480},     // the speed row from the background
     {5280, 1320, 9000, 1320},  // the animation method from the music
 };
-
-// Qt's "Windows" style, the old desktop's look; one for the program, since a style must
-// outlive every widget that uses it.
-QStyle* OldLook() {
-    static QStyle* const style = [] {
-        QStyle* windows = QStyleFactory::create(QStringLiteral("Windows"));
-        if (windows != nullptr) {
-            windows->setParent(QCoreApplication::instance());
-        }
-        return windows;
-    }();
-    return style;
-}
 
 }  // namespace
 
@@ -81,6 +67,7 @@ struct SetupDialogLayout {
                           const char* tag = NoThreeDTag) const {
         QLabel* label = Label(name, text, place);
         label->setProperty(TagProperty, QString::fromLatin1(tag));
+        label->setToolTip(label->text());
         return label;
     }
     QPushButton* Button(const char* name, const char* text, const TwipsPlace& place) const {
@@ -99,8 +86,10 @@ struct SetupDialogLayout {
         option->setGeometry(PlaceInFrame(place));
         return option;
     }
-    NumberField* Field(const char* name, int lower, int upper, const TwipsPlace& place) const {
-        auto* field = Named(new NumberField(lower, upper, &dialog), name, Place(place));
+    NumberField* Field(const char* name, const NumberSetting& setting,
+                       const TwipsPlace& place) const {
+        auto* field =
+            Named(new NumberField(setting.lowest, setting.highest, &dialog), name, Place(place));
         field->SetText(QStringLiteral("1"));
         return field;
     }
@@ -150,7 +139,7 @@ struct SetupDialogLayout {
         d.cancelButton_ = Button("CancelButton", "Cancel", {3120, 5040, 2775, 495});
         d.choosePictureButton_ =
             Button("ChoosePictureButton", "Choose Picture...", {120, 360, 5055, 375});
-        d.speedField_ = Field("SpeedField", 1, 50, {120, 2760, 975, 285});
+        d.speedField_ = Field("SpeedField", number_setting::Speed, {120, 2760, 975, 285});
         d.speedSpin_ = Spin("SpeedSpin", {840, 2760, 255, 285});
         d.statusPanel_ = Named(new Panel3D(QString::fromLatin1(WelcomeStatus), &dialog),
                                "StatusPanel", Place({0, 5625, 9000, 375}));
@@ -174,7 +163,8 @@ struct SetupDialogLayout {
         d.randomOption_ = Option(d.methodFrame_, "RandomOption", "Random", {120, 600, 1095, 375});
         d.bounceOption_ = Option(d.methodFrame_, "BounceOption", "Bounce", {2040, 600, 1095, 375});
 
-        d.secondPictureTimeField_ = Field("SecondPictureTimeField", 0, 60, {2280, 3120, 975, 285});
+        d.secondPictureTimeField_ =
+            Field("SecondPictureTimeField", number_setting::Time4Pic2, {2280, 3120, 975, 285});
         d.backgroundColourButton_ =
             Button("BackgroundColourButton", "Background Colour...", {3000, 4320, 2175, 495});
         d.chooseMusicFileButton_ = Button(
@@ -186,7 +176,8 @@ struct SetupDialogLayout {
             Button("BackgroundPictureButton", "Background Picture...", {3000, 3600, 2175, 495});
         d.keepLogCheck_ = Check("KeepLogCheck", "Keep Log", {7440, 4080, 1215, 255});
         d.logOptionsButton_ = Button("LogOptionsButton", "Log options...", {7440, 4440, 1455, 375});
-        d.sensitivityField_ = Field("SensitivityField", 1, 50, {3120, 2760, 975, 285});
+        d.sensitivityField_ =
+            Field("SensitivityField", number_setting::Sensitivity, {3120, 2760, 975, 285});
         d.sensitivitySpin_ = Spin("SensitivitySpin", {3840, 2760, 255, 285});
     }
 
@@ -202,9 +193,11 @@ struct SetupDialogLayout {
         preview.setColor(QPalette::WindowText, Qt::white);
         d.backgroundPreview_->setPalette(preview);
         d.backgroundPreview_->setAutoFillBackground(true);
-        QFont previewFont(QStringLiteral("MS Sans Serif"));
-        previewFont.setPointSizeF(8.25);
-        d.backgroundPreview_->setFont(previewFont);
+        // The whole path a picture's name can be (35 characters) fits its four lines, broken
+        // where a line is full.
+        d.backgroundPreview_->setFont(platform::DialogFont());
+        d.backgroundPreview_->setWordWrap(true);
+        d.backgroundPreview_->setMargin(PreviewMargin);
     }
 
     void SetTabOrder() const {
@@ -245,14 +238,36 @@ struct SetupDialogLayout {
         QWidget::setTabOrder(order[std::size(order) - 1], order[0]);
     }
 
-    // Every control with a status text reports the pointer moving over it.
+    // Every control with a status text reports the pointer moving over it and the keyboard
+    // focus coming to it; a screen reader reads the text as the control's description.
     void WatchPointerOverControls() const {
         for (QWidget* control : dialog.findChildren<QWidget*>()) {
-            if (StatusTextOf(control->objectName())) {
+            if (const std::optional<QString> status = StatusTextOf(control->objectName())) {
                 control->setMouseTracking(true);
                 control->installEventFilter(&dialog);
+                control->setAccessibleDescription(*status);
             }
         }
+    }
+
+    // The names a screen reader gives the controls without a text of their own: a field
+    // and its spin button take the caption beside them, the preview its caption above.
+    void NameUnlabelledControls() const {
+        SetupDialog& d = dialog;
+        const struct {
+            QLabel* caption;
+            NumberField* field;
+            SpinButton* spin;
+        } numbers[] = {
+            {d.speedCaption_, d.speedField_, d.speedSpin_},
+            {d.sensitivityCaption_, d.sensitivityField_, d.sensitivitySpin_},
+            {d.secondPictureTimeCaption_, d.secondPictureTimeField_, d.secondPictureTimeSpin_},
+        };
+        for (const auto& [caption, field, spin] : numbers) {
+            caption->setBuddy(field);
+            spin->setAccessibleName(caption->text());
+        }
+        d.backgroundPreview_->setAccessibleName(d.backgroundCaption_->text());
     }
 
     void MakeMenu() const {
@@ -290,23 +305,12 @@ SetupDialog::SetupDialog()
     setObjectName(QStringLiteral("SetupDialog"));
     setWindowTitle(QString::fromLatin1(SetupCaption));
     setWindowIcon(QIcon(QPixmap::fromImage(ProgramIcon())));
+    // The program's look (style, grey palette, the 8-point dialog font the page is laid out
+    // for) is the application's, for this page and every box it opens.
     GiveDialogLook(*this);
-    // The plain buttons and boxes of this page are grey like the page itself.
-    QPalette colours = palette();
-    colours.setColor(QPalette::Button, DialogGrey);
-    setPalette(colours);
-    // The old desktop's dialog font was 8 points high; the page is laid out for it.
-    QFont dialogFont = font();
-    dialogFont.setPointSizeF(DialogFontPoints);
-    setFont(dialogFont);
 
     SetupDialogLayout layout{*this, 0};
     layout.MakeMenu();
-    QStyle* oldLook = OldLook();
-    if (oldLook != nullptr) {
-        setStyle(oldLook);
-        menuBar_->setStyle(oldLook);
-    }
     // The menu bar keeps itself as wide as the window, at its height for that width.
     layout.top = menuBar_->heightForWidth(TwipsToPixels(ClientWidthTwips));
     menuBar_->setGeometry(0, 0, TwipsToPixels(ClientWidthTwips), layout.top);
@@ -314,14 +318,9 @@ SetupDialog::SetupDialog()
 
     layout.MakeControls();
     layout.SetInitialStates();
-    if (oldLook != nullptr) {
-        // A widget's style is its own: every control gets the old look too.
-        for (QWidget* control : findChildren<QWidget*>()) {
-            control->setStyle(oldLook);
-        }
-    }
     layout.SetTabOrder();
     layout.WatchPointerOverControls();
+    layout.NameUnlabelledControls();
     ConnectHandlers();
     okayButton_->setFocus();
 }

@@ -53,10 +53,15 @@ void SpinButton::mouseReleaseEvent(QMouseEvent* event) {
     update();
 }
 
+// Both arrows get halves of one height; an odd pixel row between them is the line where
+// their bevels meet.
 void SpinButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const int half = height() / 2;
-    const QRect halves[] = {QRect(0, 0, width(), half), QRect(0, half, width(), height() - half)};
+    const QRect halves[] = {QRect(0, 0, width(), half), QRect(0, height() - half, width(), half)};
+    if (height() % 2 != 0) {
+        painter.fillRect(0, half, width(), 1, palette().color(QPalette::Shadow));
+    }
     const QStyle::PrimitiveElement arrows[] = {QStyle::PE_IndicatorArrowUp,
                                                QStyle::PE_IndicatorArrowDown};
     const Arrow kinds[] = {Arrow::Up, Arrow::Down};

@@ -6,6 +6,7 @@
 
 #include "common/end_run.h"
 #include "log/activity_log.h"
+#include "settings/number_settings.h"
 #include "settings/run_lock.h"
 #include "settings/settings.h"
 #include "unlock/password_prompt.h"
@@ -29,9 +30,10 @@ InputWatchState& InputWatch() {
 }
 
 double SensitivityThreshold(std::string_view text) {
+    const NumberSetting& setting = number_setting::Sensitivity;
     const double s = LeadingNumber(text);
-    if (s < SensitivityLowest || s > SensitivityHighest) {
-        return SensitivityLowest;
+    if (s < setting.lowest || s > setting.highest) {
+        return setting.saverFallback;
     }
     return s;
 }

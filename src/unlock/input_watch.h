@@ -29,9 +29,6 @@ inline constexpr std::int16_t MoveCountCap = 100;
 inline constexpr std::int16_t MoveCountRestart = 5;
 // Movement opens the prompt only once more events than this have been counted.
 inline constexpr std::int16_t MovesBeforePrompt = 2;
-// The range of the movement threshold; a setting outside it counts as the lowest.
-inline constexpr double SensitivityLowest = 1;
-inline constexpr double SensitivityHighest = 50;
 
 // A click, a mouse button going down or a key on the saver window. `setting` is the key that
 // makes this kind of input ignored: key::IgnoreMouse or key::IgnoreKeyboard. Ends the run of

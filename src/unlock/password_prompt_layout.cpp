@@ -45,12 +45,6 @@ QWidget* MakeClientArea(QWidget* parent) {
     return area;
 }
 
-QPushButton* MakeButton(const char* caption, const TwipsPlace& place, QWidget* parent) {
-    auto* button = new QPushButton(QString::fromLatin1(caption), parent);
-    button->setGeometry(place.Pixels());
-    return button;
-}
-
 }  // namespace
 
 PasswordPrompt::PasswordPrompt(QWidget& saverWindow, const SaverRunElements& run)

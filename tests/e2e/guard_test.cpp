@@ -36,21 +36,6 @@ constexpr std::uint32_t OrangePixel = 0xFF8000;
 constexpr Rgb PromptGrey{0xC0, 0xC0, 0xC0};
 constexpr char GuardWindowName[] = "kestsss guard";
 
-std::vector<pid_t> ChildrenOf(pid_t parent) {
-    std::ifstream list("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) +
-                       "/children");
-    return {std::istream_iterator<pid_t>(list), std::istream_iterator<pid_t>()};
-}
-
-// The guard's child: the saver that runs now.
-std::optional<pid_t> SaverOf(pid_t guard) {
-    const std::vector<pid_t> children = ChildrenOf(guard);
-    if (children.empty()) {
-        return std::nullopt;
-    }
-    return children.front();
-}
-
 // A thread that looks at the X server again and again through a connection of its own,
 // until it is stopped.
 class ServerWatch {
@@ -550,7 +535,7 @@ class CheckerCatch {
     explicit CheckerCatch(pid_t guard)
         : thread_([this, guard] {
               while (running_ && caught_ == 0) {
-                  for (const pid_t child : ChildrenOf(guard)) {
+                  for (const pid_t child : ChildPids(guard)) {
                       if (RunsTheCheck(child) && kill(child, SIGSTOP) == 0) {
                           caught_ = child;
                       }
@@ -718,7 +703,7 @@ TEST_P(GuardsPasswordCheck, ThatFailsRefusesWhileTheGuardGoesOnGuarding) {
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(bell.Rings(), 1) << "no bell for the refusal";
     EXPECT_TRUE(run.Run().Saver().Running()) << fault.name << " of the check ended the run";
-    EXPECT_TRUE(ChildrenOf(run.Guard()).empty()) << "the guard started a saver or a check";
+    EXPECT_TRUE(ChildPids(run.Guard()).empty()) << "the guard started a saver or a check";
     EXPECT_TRUE(HoldsTheScreen(run)) << "the guard let go after the refusal";
     EXPECT_EQ(run.Recorder().Received(), received);
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <iostream>
+#include <iterator>
 
 namespace kestsss::e2e {
 
@@ -98,6 +100,20 @@ int MismatchesOutsideFace(const Screenshot& shot, const std::function<Rgb(int, i
         }
     }
     return mismatches;
+}
+
+std::vector<pid_t> ChildPids(pid_t parent) {
+    std::ifstream list("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) +
+                       "/children");
+    return {std::istream_iterator<pid_t>(list), std::istream_iterator<pid_t>()};
+}
+
+std::optional<pid_t> SaverOf(pid_t guard) {
+    const std::vector<pid_t> children = ChildPids(guard);
+    if (children.empty()) {
+        return std::nullopt;
+    }
+    return children.front();
 }
 
 bool DesktopSaverComesOn(const XServer& server, std::chrono::milliseconds idle) {

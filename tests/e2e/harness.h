@@ -105,6 +105,12 @@ class SaverRun {
     std::vector<std::string> variables_;
 };
 
+// The children of process `parent` as the kernel lists them for its main thread (quick to
+// read, for a watch that must not miss a child of a few milliseconds), and the first of them:
+// a guard's saver that runs now.
+std::vector<pid_t> ChildPids(pid_t parent);
+std::optional<pid_t> SaverOf(pid_t guard);
+
 // A desktop's screen-saver timeout short enough to see the X server's saver come on, and an
 // idle time well past it.
 inline constexpr int ShortDesktopTimeout = 1;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <optional>
 #include <regex>
@@ -40,14 +42,32 @@ std::optional<ProcessEntry> ReadProcess(const fs::path& statFile, pid_t parent) 
                         stat.substr(open + 1, close - open - 1)};
 }
 
-// Every pixel of `shot` as a square of `scale` x `scale`.
+// `shot` enlarged `scale` times, each new pixel blended from the four nearest old ones:
+// OCR misreads the squares of a bitmap font's pixels ("Y" as a quote, "1" as "7").
 Screenshot Enlarged(const Screenshot& shot, int scale) {
     const Box& area = shot.Area();
+    const auto at = [&](int x, int y) {
+        return shot.At(area.left + std::clamp(x, 0, area.width - 1),
+                       area.top + std::clamp(y, 0, area.height - 1));
+    };
+    const auto blend = [](double a, double b, double t) { return a + (b - a) * t; };
     std::vector<Rgb> pixels;
     pixels.reserve(static_cast<std::size_t>(area.width * area.height * scale * scale));
     for (int y = 0; y < area.height * scale; ++y) {
+        const double sourceY = (y + 0.5) / scale - 0.5;
+        const int y0 = static_cast<int>(std::floor(sourceY));
+        const double ty = sourceY - y0;
         for (int x = 0; x < area.width * scale; ++x) {
-            pixels.push_back(shot.At(area.left + x / scale, area.top + y / scale));
+            const double sourceX = (x + 0.5) / scale - 0.5;
+            const int x0 = static_cast<int>(std::floor(sourceX));
+            const double tx = sourceX - x0;
+            const Rgb corners[] = {at(x0, y0), at(x0 + 1, y0), at(x0, y0 + 1), at(x0 + 1, y0 + 1)};
+            const auto channel = [&](std::uint8_t Rgb::*c) {
+                const double top = blend(corners[0].*c, corners[1].*c, tx);
+                const double bottom = blend(corners[2].*c, corners[3].*c, tx);
+                return static_cast<std::uint8_t>(std::lround(blend(top, bottom, ty)));
+            };
+            pixels.push_back({channel(&Rgb::r), channel(&Rgb::g), channel(&Rgb::b)});
         }
     }
     return Screenshot(Box{0, 0, area.width * scale, area.height * scale}, std::move(pixels));

@@ -4,8 +4,12 @@
 // here is the one a saver run asks for, a log chosen here the one it writes.
 #include <gtest/gtest.h>
 
+#include <xcb/res.h>
+#include <xcb/xcb.h>
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdio>
 #include <regex>
 #include <thread>
 
@@ -162,7 +166,8 @@ TEST_F(SetupChildWindows, LogOptionsViewsTheLogAsOneArgumentAndStoresANameTheRun
 }
 
 // The About box's table, a column at a time: each cell its caption followed by a value, as
-// OCR reads them (it may read "CPU" as "cPU", or put a blank after a thousands separator).
+// OCR reads them (it may read "CPU" as "cPU", put a blank after a thousands separator, or a
+// stray mark before a value).
 struct AboutColumn {
     int left;  // pixels from the box's client area
     std::string cells;
@@ -172,12 +177,13 @@ const AboutColumn AboutColumns[] = {
     {8, "CPU: (486|386|286|Other) DOS Version: [0-9]+\\.[0-9]+ Free GDI: [0-9]+%"},
     {136, "Free Heap: [0-9, ]*K Free System Resources: [0-9]+% Free User Resources: [0-9]+%"},
     {264,
-     "Math Coprocessor: (Yes|No) Windows Version: [0-9]+\\.[0-9]+ Windows Mode: "
+     "Math Coprocessor: [^ ]*(Yes|No) Windows Version: [0-9]+\\.[0-9]+ Windows Mode: "
      "(Enhanced|Standard)"},
 };
 constexpr int AboutTableTop = 128;
 constexpr int AboutCellWidth = 121;
 constexpr int AboutTableHeight = 3 * 32;
+constexpr int AboutTextScale = 4;
 
 TEST_F(SetupChildWindows, TheAboutBoxShowsNineFilledCellsAndGivesSetupBackEachWay) {
     ASSERT_NO_FATAL_FAILURE(OpenSetup());
@@ -186,7 +192,7 @@ TEST_F(SetupChildWindows, TheAboutBoxShowsNineFilledCellsAndGivesSetupBackEachWa
             const std::string text =
                 ReadText({box.geometry.left + column.left, box.geometry.top + AboutTableTop,
                           AboutCellWidth, AboutTableHeight},
-                         3);
+                         AboutTextScale);
             EXPECT_TRUE(std::regex_search(text, std::regex(column.cells, std::regex::icase)))
                 << "the cells " << column.cells << " read as: " << text;
         }
@@ -228,6 +234,78 @@ TEST_F(SetupChildWindows, TheAboutBoxShowsNineFilledCellsAndGivesSetupBackEachWa
     ASSERT_TRUE(KeysTo(*box, "Escape"));
     ASSERT_TRUE(WaitUntilGone(AboutCaption));
     ExpectSetupGivenBack("Esc in the About box");
+}
+
+// The X server's own version, as its Debian package names it: "2:21.1.7-3+deb12u13" is 21.1.
+std::string XvfbVersion() {
+    std::string version;
+    if (FILE* query = popen("dpkg-query -W -f '${Version}' xvfb", "r")) {
+        char buffer[128] = {};
+        version = fgets(buffer, sizeof buffer, query) != nullptr ? buffer : "";
+        pclose(query);
+    }
+    std::smatch found;
+    std::regex_search(version, found, std::regex("^(?:[0-9]+:)?([0-9]+\\.[0-9]+)"));
+    return found.size() > 1 ? found[1].str() : "";
+}
+
+// The share of the X server's client slots still free, as any client can ask for it: the
+// clients its resource extension lists against the limit its resource-id mask leaves room for.
+int FreeClientSlots(const std::string& displayName) {
+    xcb_connection_t* connection = xcb_connect(displayName.c_str(), nullptr);
+    const double limit = double(1u << 29) / (xcb_get_setup(connection)->resource_id_mask + 1.0);
+    xcb_res_query_clients_reply_t* clients =
+        xcb_res_query_clients_reply(connection, xcb_res_query_clients(connection), nullptr);
+    // This connection is not among the clients of the box's moment.
+    const double used = clients == nullptr ? limit : clients->num_clients - 1;
+    std::free(clients);
+    xcb_disconnect(connection);
+    return static_cast<int>(std::lround((limit - used) / limit * 100));
+}
+
+TEST_F(SetupChildWindows, TheAboutBoxShowsTheXServersVersionAndItsFreeClientSlots) {
+    ASSERT_NO_FATAL_FAILURE(OpenSetup());
+    const std::string version = XvfbVersion();
+    ASSERT_FALSE(version.empty());
+    // The box gathers its values when it is made; a close discards it.
+    const auto readBox = [&](int& freeGdi, int& expected) {
+        ASSERT_TRUE(ClickInSetup(place::About));
+        const auto box = WaitForWindow(AboutCaption);
+        ASSERT_TRUE(box);
+        expected = FreeClientSlots(run_.X().DisplayName());
+        const int left = box->geometry.left;
+        const int top = box->geometry.top + AboutTableTop;
+        const std::string windows =
+            ReadText({left + 264, top + 32, AboutCellWidth, 32}, AboutTextScale);
+        const std::string shown = "Windows Version: ?" + version.substr(0, version.find('.')) +
+                                  "\\." + version.substr(version.find('.') + 1) + "\\b";
+        EXPECT_TRUE(std::regex_search(windows, std::regex(shown)))
+            << "the X server is " << version << "; the box reads: " << windows;
+        const std::string gdi = ReadText({left + 8, top + 64, AboutCellWidth, 32}, AboutTextScale);
+        std::smatch found;
+        ASSERT_TRUE(std::regex_search(gdi, found, std::regex("Free GDI: ?([0-9]+)%"))) << gdi;
+        freeGdi = std::stoi(found[1].str());
+        RequestClose(*box);
+        ASSERT_TRUE(WaitUntilGone(AboutCaption));
+    };
+    int before = 0;
+    int expectedBefore = 0;
+    ASSERT_NO_FATAL_FAILURE(readBox(before, expectedBefore));
+    EXPECT_NEAR(before, expectedBefore, 1);
+
+    // 64 more programs on the display take a quarter of its 256 slots.
+    std::vector<xcb_connection_t*> others;
+    for (int i = 0; i < 64; ++i) {
+        others.push_back(xcb_connect(run_.X().DisplayName().c_str(), nullptr));
+    }
+    int after = 0;
+    int expectedAfter = 0;
+    readBox(after, expectedAfter);
+    for (xcb_connection_t* other : others) {
+        xcb_disconnect(other);
+    }
+    EXPECT_NEAR(after, expectedAfter, 1);
+    EXPECT_NEAR(before - after, 25, 2);
 }
 
 TEST_F(SetupChildWindows, WhileOneIsOpenSetupsKeysDoNothing) {

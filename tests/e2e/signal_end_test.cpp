@@ -6,7 +6,6 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <fstream>
 
 #include "e2e/harness.h"
 #include "support/hostile_pictures.h"
@@ -96,17 +95,6 @@ bool Locked(SaverRun& run) {
            run.X().KeyboardGrabbedElsewhere() && run.X().PointerGrabbedElsewhere();
 }
 
-// The saver process of a guarded run: the child of the process that was started.
-std::optional<pid_t> SaverUnderGuard(pid_t guard) {
-    std::ifstream children("/proc/" + std::to_string(guard) + "/task/" + std::to_string(guard) +
-                           "/children");
-    pid_t child = 0;
-    if (children >> child) {
-        return child;
-    }
-    return std::nullopt;
-}
-
 // Every value that asks for the password on input makes the run a lock for everything else
 // too: a guard holds it, a Ctrl+C or a closed terminal (to the guard or to the saver itself)
 // leaves it locked, a saver killed outright is replaced; an idle locker's SIGTERM still ends
@@ -120,19 +108,18 @@ TEST_P(SignalToAProtectedRun, OnlySigtermEndsIt) {
     run.Start();
     ASSERT_TRUE(run.WaitUntilRunning());
     ASSERT_TRUE(WaitUntil([&] { return Locked(run); }, 3s));
-    const std::optional<pid_t> saver = SaverUnderGuard(run.Saver().Pid());
+    const std::optional<pid_t> saver = SaverOf(run.Saver().Pid());
     ASSERT_TRUE(saver) << "no guard holds the run";
     for (const int signal : {SIGHUP, SIGINT}) {
         ASSERT_EQ(kill(*saver, signal), 0);
         EXPECT_FALSE(run.EndBy(signal)) << strsignal(signal) << " ended the protected run";
         EXPECT_TRUE(Locked(run)) << "not locked after " << strsignal(signal);
-        EXPECT_EQ(SaverUnderGuard(run.Saver().Pid()), saver)
-            << strsignal(signal) << " ended the saver";
+        EXPECT_EQ(SaverOf(run.Saver().Pid()), saver) << strsignal(signal) << " ended the saver";
     }
     ASSERT_EQ(kill(*saver, SIGKILL), 0);
     EXPECT_TRUE(WaitUntil(
         [&] {
-            const std::optional<pid_t> now = SaverUnderGuard(run.Saver().Pid());
+            const std::optional<pid_t> now = SaverOf(run.Saver().Pid());
             return now && now != saver && Locked(run);
         },
         StartTimeout))

@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -218,7 +219,9 @@ class SetupDialogTest : public QObject {
         QVERIFY(dialog.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
         QVERIFY(!dialog.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
         QCOMPARE(dialog.palette().color(QPalette::Window), LightGrey);
-        QCOMPARE(dialog.style()->name().toLower(), QStringLiteral("windows"));
+        const auto* style = qobject_cast<const QProxyStyle*>(dialog.style());
+        QVERIFY(style != nullptr);
+        QCOMPARE(style->baseStyle()->name().toLower(), QStringLiteral("windows"));
         QCOMPARE(dialog.windowIcon().availableSizes().value(0), QSize(32, 32));
 
         // Places in pixels, from twips / 15; option buttons inside their frames.

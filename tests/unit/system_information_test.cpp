@@ -75,10 +75,10 @@ TEST(SystemInformation, KernelAndXServerVersionsTakeTheOldPlaces) {
         int vendorRelease;
         const char* windows;
     } servers[] = {
-        {12101007, "1.21"},  // X.Org 1.21.1.7
-        {11906000, "1.19"},
-        {0, "0.0"},
-        {-5, "0.0"},
+        {12101007, "21.1"},                       // X.Org 21.1.7, which reports itself as 1.21.1.7
+        {12201009, "22.1"},                       // Xwayland 22.1.9
+        {12399901, "23.99"}, {12004000, "1.20"},  // the last of the old numbering
+        {11906000, "1.19"},  {0, "0.0"},         {-5, "0.0"},
     };
     for (const auto& x : servers) {
         SCOPED_TRACE(x.vendorRelease);
@@ -133,7 +133,8 @@ TEST(SystemInformation, TheRunningMachineAnswers) {
     EXPECT_GT(free, 0u);
     EXPECT_LE(free, totalKilobytes * 1024);
 
-    for (int which : {GFSR_SYSTEMRESOURCES, GFSR_GDIRESOURCES, GFSR_USERRESOURCES}) {
+    // The X server's share (GFSR_GDIRESOURCES) is checked where one runs, in the e2e tests.
+    for (int which : {GFSR_SYSTEMRESOURCES, GFSR_USERRESOURCES}) {
         SCOPED_TRACE(which);
         const int percent = GetFreeSystemResources(which);
         // Each is a real share: some of it is in use, and this test does not use it all.
