@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QThread>
 #include <QtGlobal>
 #include <atomic>
 #include <cerrno>
@@ -75,8 +76,11 @@ QtMessageHandler otherMessageHandler = nullptr;
 // Qt says that the connection broke, and then ends the process: before it does, the run ends
 // as it should. Every other message goes on as before.
 void WatchForDisplayLoss(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    // Qt's own message comes on the user-interface thread, where the run's end belongs.
     xcb_connection_t* connection = XcbConnection();
-    if (displayLost != nullptr && connection != nullptr &&
+    const QCoreApplication* application = QCoreApplication::instance();
+    if (displayLost != nullptr && connection != nullptr && application != nullptr &&
+        QThread::currentThread() == application->thread() &&
         xcb_connection_has_error(connection) != 0) {
         std::exchange(displayLost, nullptr)();
     }
