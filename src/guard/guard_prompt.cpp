@@ -26,18 +26,18 @@ constexpr std::uint16_t FieldHeight = 28;
 constexpr std::uint16_t MarkSize = 8;
 constexpr std::uint16_t MarkPitch = 12;
 
-xcb_gcontext_t MakeColour(xcb_connection_t* connection, xcb_window_t window, std::uint16_t red,
-                          std::uint16_t green, std::uint16_t blue) {
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    std::uint32_t pixel = screen->black_pixel;
+xcb_gcontext_t MakeColour(const GuardScreen& screen, std::uint16_t red, std::uint16_t green,
+                          std::uint16_t blue) {
+    xcb_connection_t* connection = screen.Connection();
+    std::uint32_t pixel = screen.BlackPixel();
     if (auto* colour = xcb_alloc_color_reply(
-            connection, xcb_alloc_color(connection, screen->default_colormap, red, green, blue),
+            connection, xcb_alloc_color(connection, screen.Colormap(), red, green, blue),
             nullptr)) {
         pixel = colour->pixel;
         std::free(colour);
     }
     const xcb_gcontext_t context = xcb_generate_id(connection);
-    xcb_create_gc(connection, context, window, XCB_GC_FOREGROUND, &pixel);
+    xcb_create_gc(connection, context, screen.Window(), XCB_GC_FOREGROUND, &pixel);
     return context;
 }
 
@@ -57,12 +57,20 @@ GuardPrompt::GuardPrompt(GuardScreen& screen, std::string program)
 
 GuardPrompt::~GuardPrompt() {
     Clear();
+    UnloadKeymap();
+}
+
+void GuardPrompt::UnloadKeymap() {
     xkb_state_unref(state_);
     xkb_keymap_unref(keymap_);
     xkb_context_unref(context_);
+    state_ = nullptr;
+    keymap_ = nullptr;
+    context_ = nullptr;
 }
 
 void GuardPrompt::LoadKeymap() {
+    UnloadKeymap();
     xcb_connection_t* connection = screen_.Connection();
     if (xkb_x11_setup_xkb_extension(
             connection, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
@@ -78,15 +86,36 @@ void GuardPrompt::LoadKeymap() {
     }
 }
 
+void GuardPrompt::MakeGraphics() {
+    frame_ = MakeColour(screen_, 0xC0C0, 0xC0C0, 0xC0C0);
+    field_ = MakeColour(screen_, 0xFFFF, 0xFFFF, 0xFFFF);
+    mark_ = MakeColour(screen_, 0, 0, 0);
+}
+
 void GuardPrompt::Show() {
-    xcb_connection_t* connection = screen_.Connection();
-    const xcb_window_t window = screen_.Window();
-    frame_ = MakeColour(connection, window, 0xC0C0, 0xC0C0, 0xC0C0);
-    field_ = MakeColour(connection, window, 0xFFFF, 0xFFFF, 0xFFFF);
-    mark_ = MakeColour(connection, window, 0, 0, 0);
+    MakeGraphics();
     LoadKeymap();
+    // Read when the prompt first shows: the guard's environment is the program's, so the
+    // locale, and with it the compose table, is the one the saver's prompt read.
+    composition_ = std::make_unique<platform::KeyComposition>();
     shown_ = true;
     Draw();
+}
+
+void GuardPrompt::Reconnected() {
+    if (!shown_) {
+        return;
+    }
+    // The old ids mean nothing on the new connection; they went with the old one.
+    MakeGraphics();
+    LoadKeymap();
+    Draw();
+}
+
+void GuardPrompt::KeymapChanged() {
+    if (shown_) {
+        LoadKeymap();
+    }
 }
 
 void GuardPrompt::Draw() {
@@ -115,6 +144,13 @@ void GuardPrompt::Append(const char* utf8) {
     }
     typed_ += utf8;
     ++characters_;
+}
+
+void GuardPrompt::AppendComposed(const std::string& utf8) {
+    // One character, printable, as a typed one must be.
+    if (!utf8.empty() && static_cast<unsigned char>(utf8[0]) >= 0x20 && utf8[0] != 0x7F) {
+        Append(utf8.c_str());
+    }
 }
 
 void GuardPrompt::RemoveLast() {
@@ -183,6 +219,18 @@ void GuardPrompt::TakeKey(const xcb_key_press_event_t& key) {
     // The core event's state holds the modifiers and the group: enough for the character.
     xkb_state_update_mask(state_, key.state & 0xFF, 0, 0, 0, 0, (key.state >> 13) & 3);
     const xkb_keysym_t symbol = xkb_state_key_get_one_sym(state_, key.detail);
+    // Dead keys and Compose sequences first, as in the saver's prompt: a key that completes
+    // one types what it makes, one that is part of one does nothing yet.
+    switch (composition_->Feed(symbol)) {
+        case platform::KeyComposition::Outcome::Taken:
+            return;
+        case platform::KeyComposition::Outcome::Composed:
+            AppendComposed(composition_->Composed());
+            Draw();
+            return;
+        case platform::KeyComposition::Outcome::Key:
+            break;
+    }
     if (symbol == XKB_KEY_Return || symbol == XKB_KEY_KP_Enter) {
         StartCheck();
     } else if (symbol == XKB_KEY_BackSpace) {

@@ -1,15 +1,18 @@
 // The guard's own password prompt, for when the saver keeps dying: a password field on the
-// black screen and nothing else. The typed password is checked by the program itself, run
-// for that one task, against the same stored password and by the same rules as the saver's
-// prompt.
+// black screen and nothing else. Keys are read as the saver's prompt reads them, dead keys
+// and Compose sequences included (platform/key_composition.h). The typed password is checked
+// by the program itself, run for that one task, against the same stored password and by the
+// same rules as the saver's prompt.
 #pragma once
 
 #include <xcb/xcb.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 
 #include "guard/child_program.h"
+#include "platform/key_composition.h"
 
 struct xkb_context;
 struct xkb_keymap;
@@ -30,6 +33,11 @@ class GuardPrompt {
     void Show();
     bool Shown() const { return shown_; }
     void Draw();
+    // The guard's connection was made again: what the prompt draws with (its graphics
+    // contexts and colours) and its keymap belonged to the old one and are made anew.
+    void Reconnected();
+    // The keyboard's mapping changed: the keymap is read again.
+    void KeymapChanged();
     // Return hands the typed password to the checking program, which runs while the guard
     // goes on; LookAtCheck takes its answer.
     void TakeKey(const xcb_key_press_event_t& key);
@@ -44,7 +52,10 @@ class GuardPrompt {
 
   private:
     void LoadKeymap();
+    void UnloadKeymap();
+    void MakeGraphics();
     void Append(const char* utf8);
+    void AppendComposed(const std::string& utf8);
     void RemoveLast();
     void WipeTyped();
     void Clear();
@@ -62,6 +73,7 @@ class GuardPrompt {
     xkb_context* context_ = nullptr;
     xkb_keymap* keymap_ = nullptr;
     xkb_state* state_ = nullptr;
+    std::unique_ptr<platform::KeyComposition> composition_;
     xcb_gcontext_t field_ = 0;
     xcb_gcontext_t frame_ = 0;
     xcb_gcontext_t mark_ = 0;

@@ -131,8 +131,11 @@ int Guard::Run() {
             exitStatus_ = 0;
         }
         OnTimers();
-        if (screen_.Broken() && !screen_.Reopen()) {
-            return 1;  // the X server is gone
+        if (screen_.Broken()) {
+            if (!screen_.Reopen()) {
+                return 1;  // the X server is gone
+            }
+            prompt_.Reconnected();
         }
         // A new saver, and a window made again, are told where the saver's windows go.
         saver_.TellFrame(screen_.Window());
@@ -196,6 +199,9 @@ bool Guard::OnScreenNews() {
     if (news.stackingChanged) {
         screen_.KeepAbove();
     }
+    if (news.keymapChanged) {
+        prompt_.KeymapChanged();
+    }
     if (news.exposed) {
         prompt_.Draw();
     }
@@ -204,7 +210,8 @@ bool Guard::OnScreenNews() {
             prompt_.TakeKey(key);
         }
     }
-    return news.stackingChanged || news.saverWindowGone || news.exposed || !news.keys.empty();
+    return news.stackingChanged || news.saverWindowGone || news.exposed || news.keymapChanged ||
+           !news.keys.empty();
 }
 
 void Guard::OnSaverEnded(int waitStatus) {

@@ -1,6 +1,8 @@
 #include "guard/guard_screen.h"
 
+#include <xcb/composite.h>
 #include <xcb/screensaver.h>
+#include <xcb/shape.h>
 
 #include <cstdlib>
 
@@ -11,15 +13,20 @@ namespace {
 
 constexpr std::uint32_t RootEvents =
     XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-// The saver's windows are children of the guard's: their unmapping and destruction are told
+// The overlay window's own unmapping, and the windows that other clients map in it.
+constexpr std::uint32_t OverlayEvents =
+    XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+// The saver's windows are children of the frame: their unmapping and destruction are told
 // to it as those of its other windows are.
-constexpr std::uint32_t WindowEvents =
+constexpr std::uint32_t FrameEvents =
     XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+constexpr std::uint32_t CoverEvents = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
 constexpr std::uint16_t PointerEvents =
     XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION;
 
-// The window's name, by which a look at the X server's windows tells it from the others.
+// The windows' names, by which a look at the X server's windows tells them from the others.
 constexpr char GuardWindowName[] = "kestsss guard";
+constexpr char FloorWindowName[] = "kestsss guard floor";
 
 // An invisible pointer: a one-pixel cursor whose mask shows nothing.
 xcb_cursor_t MakeBlankCursor(xcb_connection_t* connection, xcb_window_t root) {
@@ -31,12 +38,45 @@ xcb_cursor_t MakeBlankCursor(xcb_connection_t* connection, xcb_window_t root) {
     return cursor;
 }
 
+// Whether the server has the Composite extension with overlay windows (0.3 or later).
+bool HasOverlayWindows(xcb_connection_t* connection) {
+    const xcb_query_extension_reply_t* extension =
+        xcb_get_extension_data(connection, &xcb_composite_id);
+    if (extension == nullptr || extension->present == 0) {
+        return false;
+    }
+    auto version = OwnedReply(xcb_composite_query_version_reply(
+        connection, xcb_composite_query_version(connection, 0, 4), nullptr));
+    return version && (version->major_version > 0 || version->minor_version >= 3);
+}
+
+bool HasShapes(xcb_connection_t* connection) {
+    const xcb_query_extension_reply_t* extension =
+        xcb_get_extension_data(connection, &xcb_shape_id);
+    return extension != nullptr && extension->present != 0;
+}
+
 }  // namespace
 
 GuardScreen::~GuardScreen() {
-    if (connection_ != nullptr) {
-        xcb_disconnect(connection_);
+    Close();
+}
+
+void GuardScreen::Close() {
+    if (connection_ == nullptr) {
+        return;
     }
+    if (!Broken()) {
+        // The server would let them go with the connection; said first, as xsecurelock does.
+        for (const ScreenCover& cover : covers_) {
+            if (cover.overlay != 0) {
+                xcb_composite_release_overlay_window(connection_, cover.overlay);
+            }
+        }
+        xcb_flush(connection_);
+    }
+    xcb_disconnect(connection_);
+    connection_ = nullptr;
 }
 
 bool GuardScreen::Open() {
@@ -47,24 +87,75 @@ bool GuardScreen::Open() {
     }
     const xcb_setup_t* setup = xcb_get_setup(connection_);
     resourceMask_ = setup->resource_id_mask;
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(setup);
-    for (int i = 0; i < screenNumber && screens.rem > 0; ++i) {
-        xcb_screen_next(&screens);
+    covers_.clear();
+    for (xcb_screen_iterator_t screens = xcb_setup_roots_iterator(setup); screens.rem > 0;
+         xcb_screen_next(&screens)) {
+        const xcb_screen_t* screen = screens.data;
+        ScreenCover cover;
+        cover.root = screen->root;
+        cover.colormap = screen->default_colormap;
+        cover.black = screen->black_pixel;
+        cover.width = screen->width_in_pixels;
+        cover.height = screen->height_in_pixels;
+        covers_.push_back(cover);
     }
-    const xcb_screen_t* screen = screens.data;
-    root_ = screen->root;
-    black_ = screen->black_pixel;
-    width_ = screen->width_in_pixels;
-    height_ = screen->height_in_pixels;
-    blankCursor_ = MakeBlankCursor(connection_, root_);
-    const std::uint32_t rootEvents = RootEvents;
-    xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &rootEvents);
-    if (!MakeWindow()) {
+    if (covers_.empty()) {
         return false;
+    }
+    frameScreen_ = screenNumber >= 0 && static_cast<std::size_t>(screenNumber) < covers_.size()
+                       ? static_cast<std::size_t>(screenNumber)
+                       : 0;
+    blankCursor_ = MakeBlankCursor(connection_, Frame().root);
+    FindOverlays();
+    for (ScreenCover& cover : covers_) {
+        const std::uint32_t rootEvents = RootEvents;
+        xcb_change_window_attributes(connection_, cover.root, XCB_CW_EVENT_MASK, &rootEvents);
+        if (cover.overlay != 0) {
+            PrepareOverlay(cover);
+        }
+    }
+    // The frame first: the one the saver's windows go into, and the one with the focus.
+    if (!MakeWindow(covers_[frameScreen_])) {
+        return false;
+    }
+    for (ScreenCover& cover : covers_) {
+        if (cover.window == 0 && !MakeWindow(cover)) {
+            return false;
+        }
+        if (cover.overlay != 0) {
+            MakeFloor(cover);
+        }
     }
     xcb_screensaver_suspend(connection_, 1);
     xcb_flush(connection_);
     return true;
+}
+
+void GuardScreen::FindOverlays() {
+    if (!HasOverlayWindows(connection_)) {
+        return;
+    }
+    std::vector<xcb_composite_get_overlay_window_cookie_t> cookies;
+    for (const ScreenCover& cover : covers_) {
+        cookies.push_back(xcb_composite_get_overlay_window(connection_, cover.root));
+    }
+    for (std::size_t i = 0; i < covers_.size(); ++i) {
+        auto overlay = OwnedReply(
+            xcb_composite_get_overlay_window_reply(connection_, cookies[i], nullptr));
+        covers_[i].overlay = overlay ? overlay->overlay_win : 0;
+    }
+}
+
+void GuardScreen::PrepareOverlay(const ScreenCover& cover) {
+    // A compositor may have unmapped the overlay window or shaped it; the guard's windows
+    // are seen only where it is. Its input shape is left as it is: the grabs take the input.
+    xcb_map_window(connection_, cover.overlay);
+    if (HasShapes(connection_)) {
+        xcb_shape_mask(connection_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, cover.overlay, 0, 0,
+                       XCB_NONE);
+    }
+    const std::uint32_t overlayEvents = OverlayEvents;
+    xcb_change_window_attributes(connection_, cover.overlay, XCB_CW_EVENT_MASK, &overlayEvents);
 }
 
 bool GuardScreen::Broken() const {
@@ -72,10 +163,7 @@ bool GuardScreen::Broken() const {
 }
 
 bool GuardScreen::Reopen() {
-    if (connection_ != nullptr) {
-        xcb_disconnect(connection_);
-        connection_ = nullptr;
-    }
+    Close();
     holdsGrab_ = false;
     return Open();
 }
@@ -84,27 +172,119 @@ int GuardScreen::Descriptor() const {
     return xcb_get_file_descriptor(connection_);
 }
 
-bool GuardScreen::MakeWindow() {
-    window_ = xcb_generate_id(connection_);
-    const std::uint32_t values[] = {black_, black_, 1, WindowEvents, blankCursor_};
-    xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, root_, 0, 0, width_, height_, 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+bool GuardScreen::MakeWindow(ScreenCover& cover) {
+    const bool frame = &cover == &covers_[frameScreen_];
+    cover.window = xcb_generate_id(connection_);
+    const std::uint32_t values[] = {cover.black, cover.black, 1, frame ? FrameEvents : CoverEvents,
+                                    blankCursor_};
+    xcb_create_window(connection_, XCB_COPY_FROM_PARENT, cover.window, cover.Parent(), 0, 0,
+                      cover.width, cover.height, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT,
                       XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL | XCB_CW_OVERRIDE_REDIRECT |
                           XCB_CW_EVENT_MASK | XCB_CW_CURSOR,
                       values);
-    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_NAME,
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, cover.window, XCB_ATOM_WM_NAME,
                         XCB_ATOM_STRING, 8, sizeof GuardWindowName - 1, GuardWindowName);
-    xcb_map_window(connection_, window_);
-    // Made again while a saver runs, the window is the saver's new frame, and the focus
-    // stays with the saver, which goes on holding the grab.
-    if (saverBase_ == 0) {
+    xcb_map_window(connection_, cover.window);
+    // Made again while a saver runs, the frame is the saver's new frame, and the focus stays
+    // with the saver, which goes on holding the grab.
+    if (frame && saverBase_ == 0) {
         RaiseAndFocus();
     }
     return xcb_connection_has_error(connection_) == 0;
 }
 
+void GuardScreen::MakeFloor(ScreenCover& cover) {
+    cover.floor = xcb_generate_id(connection_);
+    const std::uint32_t values[] = {cover.black, cover.black, 1, blankCursor_};
+    xcb_create_window(connection_, XCB_COPY_FROM_PARENT, cover.floor, cover.root, 0, 0,
+                      cover.width, cover.height, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT,
+                      XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL | XCB_CW_OVERRIDE_REDIRECT |
+                          XCB_CW_CURSOR,
+                      values);
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, cover.floor, XCB_ATOM_WM_NAME,
+                        XCB_ATOM_STRING, 8, sizeof FloorWindowName - 1, FloorWindowName);
+    const std::uint32_t top = XCB_STACK_MODE_ABOVE;
+    xcb_configure_window(connection_, cover.floor, XCB_CONFIG_WINDOW_STACK_MODE, &top);
+    xcb_map_window(connection_, cover.floor);
+}
+
+bool GuardScreen::FloorOnTop(const ScreenCover& cover) const {
+    // The saver covers the frame's screen alone.
+    return saverBase_ == 0 || &cover != &covers_[frameScreen_];
+}
+
+void GuardScreen::SetSaverResourceBase(std::uint32_t base) {
+    saverBase_ = base;
+    if (base == 0 && connection_ != nullptr) {
+        for (const ScreenCover& cover : covers_) {
+            if (cover.floor != 0) {
+                const std::uint32_t top = XCB_STACK_MODE_ABOVE;
+                xcb_configure_window(connection_, cover.floor, XCB_CONFIG_WINDOW_STACK_MODE,
+                                     &top);
+            }
+        }
+        xcb_flush(connection_);
+    }
+}
+
+void GuardScreen::KeepFloorAbove(ScreenCover& cover, xcb_query_tree_cookie_t rootTree,
+                                 xcb_get_window_attributes_cookie_t attributesCookie,
+                                 xcb_get_geometry_cookie_t geometryCookie) {
+    auto tree = OwnedReply(xcb_query_tree_reply(connection_, rootTree, nullptr));
+    auto attributes =
+        OwnedReply(xcb_get_window_attributes_reply(connection_, attributesCookie, nullptr));
+    auto geometry = OwnedReply(xcb_get_geometry_reply(connection_, geometryCookie, nullptr));
+    if (!tree) {
+        return;
+    }
+    if (!attributes || !geometry) {
+        MakeFloor(cover);
+        return;
+    }
+    if (attributes->map_state != XCB_MAP_STATE_VIEWABLE) {
+        xcb_map_window(connection_, cover.floor);
+    }
+    if (geometry->x != 0 || geometry->y != 0 || geometry->width != cover.width ||
+        geometry->height != cover.height) {
+        const std::uint32_t place[] = {0, 0, cover.width, cover.height};
+        xcb_configure_window(connection_, cover.floor,
+                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                                 XCB_CONFIG_WINDOW_HEIGHT,
+                             place);
+    }
+    if (!FloorOnTop(cover)) {
+        return;
+    }
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    const int count = xcb_query_tree_children_length(tree.get());
+    int ours = -1;
+    for (int child = 0; child < count; ++child) {
+        if (children[child] == cover.floor) {
+            ours = child;
+        }
+    }
+    if (ours < 0) {
+        xcb_reparent_window(connection_, cover.floor, cover.root, 0, 0);
+    } else if (const auto other = HighestOtherWindowAbove(children, count, ours)) {
+        const std::uint32_t stacking[] = {*other, XCB_STACK_MODE_ABOVE};
+        xcb_configure_window(connection_, cover.floor,
+                             XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, stacking);
+    }
+}
+
 bool GuardScreen::IsSaverWindow(xcb_window_t window) const {
     return saverBase_ != 0 && (window & ~resourceMask_) == saverBase_;
+}
+
+bool GuardScreen::IsWatchedParent(xcb_window_t window) const {
+    for (const ScreenCover& cover : covers_) {
+        if (window == cover.root || (cover.overlay != 0 && window == cover.overlay)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 ScreenNews GuardScreen::ReadNews() {
@@ -113,44 +293,52 @@ ScreenNews GuardScreen::ReadNews() {
         switch (event->response_type & 0x7F) {
             case XCB_CONFIGURE_NOTIFY: {
                 const auto* configure = reinterpret_cast<xcb_configure_notify_event_t*>(event);
-                if (configure->window == root_) {
-                    FollowRootSize(configure->width, configure->height);
+                for (ScreenCover& cover : covers_) {
+                    if (configure->window == cover.root) {
+                        cover.width = configure->width;
+                        cover.height = configure->height;
+                    }
                 }
-                news.stackingChanged = news.stackingChanged || configure->event == root_;
+                news.stackingChanged = news.stackingChanged || IsWatchedParent(configure->event);
                 break;
             }
             case XCB_MAP_NOTIFY: {
                 const auto* map = reinterpret_cast<xcb_map_notify_event_t*>(event);
-                news.stackingChanged = news.stackingChanged || map->event == root_;
+                news.stackingChanged = news.stackingChanged || IsWatchedParent(map->event);
                 break;
             }
             case XCB_REPARENT_NOTIFY: {
                 const auto* reparent = reinterpret_cast<xcb_reparent_notify_event_t*>(event);
-                news.stackingChanged = news.stackingChanged || reparent->event == root_;
+                news.stackingChanged = news.stackingChanged || IsWatchedParent(reparent->event);
                 break;
             }
             case XCB_CIRCULATE_NOTIFY: {
                 const auto* circulate = reinterpret_cast<xcb_circulate_notify_event_t*>(event);
-                news.stackingChanged = news.stackingChanged || circulate->event == root_;
+                news.stackingChanged = news.stackingChanged || IsWatchedParent(circulate->event);
                 break;
             }
             case XCB_UNMAP_NOTIFY: {
                 const auto* unmap = reinterpret_cast<xcb_unmap_notify_event_t*>(event);
                 news.saverWindowGone = news.saverWindowGone || IsSaverWindow(unmap->window);
-                news.stackingChanged = news.stackingChanged || unmap->event == root_;
+                news.stackingChanged = news.stackingChanged || IsWatchedParent(unmap->event);
                 break;
             }
             case XCB_DESTROY_NOTIFY: {
                 const auto* destroy = reinterpret_cast<xcb_destroy_notify_event_t*>(event);
                 news.saverWindowGone = news.saverWindowGone || IsSaverWindow(destroy->window);
-                news.stackingChanged = news.stackingChanged || destroy->event == root_;
+                news.stackingChanged = news.stackingChanged || IsWatchedParent(destroy->event);
                 break;
             }
-            case XCB_EXPOSE:
-                news.exposed = true;
+            case XCB_EXPOSE: {
+                const auto* expose = reinterpret_cast<xcb_expose_event_t*>(event);
+                news.exposed = news.exposed || expose->window == Window();
                 break;
+            }
             case XCB_KEY_PRESS:
                 news.keys.push_back(*reinterpret_cast<xcb_key_press_event_t*>(event));
+                break;
+            case XCB_MAPPING_NOTIFY:
+                news.keymapChanged = true;
                 break;
             default:
                 break;
@@ -158,11 +346,6 @@ ScreenNews GuardScreen::ReadNews() {
         std::free(event);
     }
     return news;
-}
-
-void GuardScreen::FollowRootSize(std::uint16_t width, std::uint16_t height) {
-    width_ = width;
-    height_ = height;
 }
 
 std::optional<xcb_window_t> GuardScreen::HighestOtherWindowAbove(const xcb_window_t* children,
@@ -183,65 +366,121 @@ std::optional<xcb_window_t> GuardScreen::HighestOtherWindowAbove(const xcb_windo
     return highest;
 }
 
+namespace {
+
+// The questions of one look at one screen's window, asked together.
+struct CoverLook {
+    xcb_query_tree_cookie_t tree;
+    xcb_get_window_attributes_cookie_t attributes;
+    xcb_get_geometry_cookie_t geometry;
+    xcb_get_window_attributes_cookie_t overlayAttributes;
+    xcb_get_geometry_cookie_t overlayGeometry;
+    xcb_query_tree_cookie_t rootTree;
+    xcb_get_window_attributes_cookie_t floorAttributes;
+    xcb_get_geometry_cookie_t floorGeometry;
+};
+
+}  // namespace
+
 void GuardScreen::KeepAbove() {
-    // One round trip for the three questions; only what is wrong is put right, so that the
-    // notices of our own changes end in a look that changes nothing.
-    const auto treeCookie = xcb_query_tree(connection_, root_);
-    const auto attributesCookie = xcb_get_window_attributes(connection_, window_);
-    const auto geometryCookie = xcb_get_geometry(connection_, window_);
-    auto tree = OwnedReply(xcb_query_tree_reply(connection_, treeCookie, nullptr));
-    auto attributes =
-        OwnedReply(xcb_get_window_attributes_reply(connection_, attributesCookie, nullptr));
-    auto geometry = OwnedReply(xcb_get_geometry_reply(connection_, geometryCookie, nullptr));
-    if (!tree) {
-        return;
-    }
-    if (!attributes || !geometry) {
-        MakeWindow();  // destroyed by another client
-        return;
-    }
-    if (attributes->map_state != XCB_MAP_STATE_VIEWABLE) {
-        xcb_map_window(connection_, window_);
-    }
-    if (geometry->x != 0 || geometry->y != 0 || geometry->width != width_ ||
-        geometry->height != height_) {
-        const std::uint32_t place[] = {0, 0, width_, height_};
-        xcb_configure_window(connection_, window_,
-                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
-                                 XCB_CONFIG_WINDOW_HEIGHT,
-                             place);
-    }
-    const xcb_window_t* children = xcb_query_tree_children(tree.get());  // bottom first
-    const int count = xcb_query_tree_children_length(tree.get());
-    int ours = -1;
-    for (int i = 0; i < count; ++i) {
-        if (children[i] == window_) {
-            ours = i;
+    // One round trip for the questions of every screen; only what is wrong is put right, so
+    // that the notices of our own changes end in a look that changes nothing.
+    std::vector<CoverLook> looks;
+    for (const ScreenCover& cover : covers_) {
+        CoverLook look{};
+        look.tree = xcb_query_tree(connection_, cover.Parent());
+        look.attributes = xcb_get_window_attributes(connection_, cover.window);
+        look.geometry = xcb_get_geometry(connection_, cover.window);
+        if (cover.overlay != 0) {
+            look.overlayAttributes = xcb_get_window_attributes(connection_, cover.overlay);
+            look.overlayGeometry = xcb_get_geometry(connection_, cover.overlay);
+            look.rootTree = xcb_query_tree(connection_, cover.root);
+            look.floorAttributes = xcb_get_window_attributes(connection_, cover.floor);
+            look.floorGeometry = xcb_get_geometry(connection_, cover.floor);
         }
+        looks.push_back(look);
     }
-    if (ours < 0) {  // taken into another window
-        xcb_reparent_window(connection_, window_, root_, 0, 0);
-    } else if (const auto other = HighestOtherWindowAbove(children, count, ours)) {
-        const std::uint32_t stacking[] = {*other, XCB_STACK_MODE_ABOVE};
-        xcb_configure_window(connection_, window_,
-                             XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, stacking);
+    for (std::size_t i = 0; i < covers_.size(); ++i) {
+        ScreenCover& cover = covers_[i];
+        const CoverLook& look = looks[i];
+        auto tree = OwnedReply(xcb_query_tree_reply(connection_, look.tree, nullptr));
+        auto attributes =
+            OwnedReply(xcb_get_window_attributes_reply(connection_, look.attributes, nullptr));
+        auto geometry = OwnedReply(xcb_get_geometry_reply(connection_, look.geometry, nullptr));
+        if (cover.overlay != 0) {
+            auto overlayAttributes = OwnedReply(
+                xcb_get_window_attributes_reply(connection_, look.overlayAttributes, nullptr));
+            auto overlayGeometry =
+                OwnedReply(xcb_get_geometry_reply(connection_, look.overlayGeometry, nullptr));
+            // Another client unmapped the overlay window, or changed its size.
+            if (overlayAttributes && overlayAttributes->map_state != XCB_MAP_STATE_VIEWABLE) {
+                xcb_map_window(connection_, cover.overlay);
+            }
+            if (overlayGeometry && (overlayGeometry->x != 0 || overlayGeometry->y != 0 ||
+                                    overlayGeometry->width != cover.width ||
+                                    overlayGeometry->height != cover.height)) {
+                const std::uint32_t place[] = {0, 0, cover.width, cover.height};
+                xcb_configure_window(connection_, cover.overlay,
+                                     XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y |
+                                         XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+                                     place);
+            }
+            KeepFloorAbove(cover, look.rootTree, look.floorAttributes, look.floorGeometry);
+        }
+        if (!tree) {
+            continue;
+        }
+        if (!attributes || !geometry) {
+            MakeWindow(cover);  // destroyed by another client
+            continue;
+        }
+        if (attributes->map_state != XCB_MAP_STATE_VIEWABLE) {
+            xcb_map_window(connection_, cover.window);
+        }
+        if (geometry->x != 0 || geometry->y != 0 || geometry->width != cover.width ||
+            geometry->height != cover.height) {
+            const std::uint32_t place[] = {0, 0, cover.width, cover.height};
+            xcb_configure_window(connection_, cover.window,
+                                 XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y |
+                                     XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+                                 place);
+        }
+        const xcb_window_t* children = xcb_query_tree_children(tree.get());  // bottom first
+        const int count = xcb_query_tree_children_length(tree.get());
+        int ours = -1;
+        for (int child = 0; child < count; ++child) {
+            if (children[child] == cover.window) {
+                ours = child;
+            }
+        }
+        if (ours < 0) {  // taken into another window
+            xcb_reparent_window(connection_, cover.window, cover.Parent(), 0, 0);
+        } else if (const auto other = HighestOtherWindowAbove(children, count, ours)) {
+            // On the overlay window only another client's window made in it can lie above.
+            const std::uint32_t stacking[] = {*other, XCB_STACK_MODE_ABOVE};
+            xcb_configure_window(connection_, cover.window,
+                                 XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE,
+                                 stacking);
+        }
     }
     xcb_flush(connection_);
 }
 
 void GuardScreen::RaiseAndFocus() {
     const std::uint32_t top = XCB_STACK_MODE_ABOVE;
-    xcb_configure_window(connection_, window_, XCB_CONFIG_WINDOW_STACK_MODE, &top);
-    xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_POINTER_ROOT, window_, XCB_CURRENT_TIME);
+    xcb_configure_window(connection_, Window(), XCB_CONFIG_WINDOW_STACK_MODE, &top);
+    xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_POINTER_ROOT, Window(), XCB_CURRENT_TIME);
     xcb_flush(connection_);
 }
 
 bool GuardScreen::TakeGrab() {
-    // Both are asked for before either answer is read: one round trip.
-    const auto keyboardCookie = xcb_grab_keyboard(connection_, 0, root_, XCB_CURRENT_TIME,
+    // Both are asked for before either answer is read: one round trip. The grabs are of the
+    // devices, whichever screen the pointer is on.
+    const xcb_window_t root = Frame().root;
+    const auto keyboardCookie = xcb_grab_keyboard(connection_, 0, root, XCB_CURRENT_TIME,
                                                   XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
     const auto pointerCookie =
-        xcb_grab_pointer(connection_, 0, root_, PointerEvents, XCB_GRAB_MODE_ASYNC,
+        xcb_grab_pointer(connection_, 0, root, PointerEvents, XCB_GRAB_MODE_ASYNC,
                          XCB_GRAB_MODE_ASYNC, XCB_NONE, blankCursor_, XCB_CURRENT_TIME);
     auto keyboard = OwnedReply(xcb_grab_keyboard_reply(connection_, keyboardCookie, nullptr));
     auto pointer = OwnedReply(xcb_grab_pointer_reply(connection_, pointerCookie, nullptr));
@@ -252,9 +491,9 @@ bool GuardScreen::TakeGrab() {
 
 void GuardScreen::ReleaseGrab() {
     // A key that comes between this and the saver's own grab goes to the focus: to the
-    // guard's window, not to the window that a window manager focused after the dead saver's
-    // windows went.
-    xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_POINTER_ROOT, window_, XCB_CURRENT_TIME);
+    // frame, not to the window that a window manager focused after the dead saver's windows
+    // went.
+    xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_POINTER_ROOT, Window(), XCB_CURRENT_TIME);
     xcb_ungrab_keyboard(connection_, XCB_CURRENT_TIME);
     xcb_ungrab_pointer(connection_, XCB_CURRENT_TIME);
     // A round trip: once its answer is here, the server has handled both.

@@ -60,6 +60,15 @@ void PasswordBox::EmptyAndWipe(QString& taken) {
     WipeText(taken);
 }
 
+QVariant PasswordBox::inputMethodQuery(Qt::InputMethodQuery query) const {
+    // QLineEdit answers this itself, whatever WA_InputMethodEnabled says: without this no
+    // input method (nor Qt's own composing) would be kept out of the field.
+    if (query == Qt::ImEnabled) {
+        return false;
+    }
+    return QLineEdit::inputMethodQuery(query);
+}
+
 void PasswordBox::focusInEvent(QFocusEvent* event) {
     QLineEdit::focusInEvent(event);
     if (gotFocus_) {
@@ -81,6 +90,28 @@ void PasswordBox::keyPressEvent(QKeyEvent* event) {
     if (Refuses(event)) {
         event->accept();
         return;
+    }
+    const quint32 keysym = event->nativeVirtualKey();
+    if (keysym != 0 && !composition_) {
+        composition_ = std::make_unique<platform::KeyComposition>();
+    }
+    if (composition_) {
+        switch (composition_->Feed(keysym)) {
+            case platform::KeyComposition::Outcome::Taken:
+                event->accept();
+                return;
+            case platform::KeyComposition::Outcome::Composed: {
+                // Inserted as typed text is: in place of the selection, through the
+                // character set's check and the length limit.
+                QString text = QString::fromUtf8(composition_->Composed());
+                insert(text);
+                WipeText(text);
+                event->accept();
+                return;
+            }
+            case platform::KeyComposition::Outcome::Key:
+                break;
+        }
     }
     QLineEdit::keyPressEvent(event);
 }

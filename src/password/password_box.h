@@ -1,13 +1,17 @@
 // The text box in which a password is typed, shared by every window that asks for one: it
 // shows "*" for every character, takes only characters the stored password's character set
 // has and at most MaxPasswordLength of them, so that whatever it holds can be encoded and
-// matched again.
+// matched again. Dead keys and Compose sequences make their character as in the guard's own
+// prompt (platform/key_composition.h): the same keys give the same password everywhere.
 #pragma once
 
 #include <QLineEdit>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+
+#include "platform/key_composition.h"
 
 namespace kestsss {
 
@@ -30,6 +34,10 @@ class PasswordBox : public QLineEdit {
     // field holds "", `taken` is the last holder of the typed characters.
     void EmptyAndWipe(QString& taken);
 
+    // No input method takes part: Qt::ImEnabled is false (see setAttribute in the
+    // constructor, which QLineEdit's own answer would override).
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
   protected:
     void focusInEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -42,6 +50,8 @@ class PasswordBox : public QLineEdit {
 
     std::function<void()> gotFocus_;
     Entry entry_;
+    // Made at the first key that has an X keysym.
+    std::unique_ptr<platform::KeyComposition> composition_;
 };
 
 // The stored form of a typed password; nothing for text the character set cannot hold,

@@ -24,8 +24,9 @@ namespace {
 
 constexpr int GrabRetryMilliseconds = 25;
 constexpr int HandOverAttempts = 20;
-// The grab and the focus are looked at this often besides the moments they may be lost.
-constexpr int KeepIntervalMilliseconds = 250;
+// The grab and the focus are looked at this often besides the moments they may be lost,
+// which arrive as events: a safety net.
+constexpr int KeepIntervalMilliseconds = 1000;
 
 constexpr std::uint16_t PointerEvents =
     XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION;
@@ -39,7 +40,8 @@ struct Hold {
     QElapsedTimer sinceStart;
     QTimer keeper;
     QPointer<QWidget> modalWindow;
-    std::function<void()> refused;
+    std::function<void(HeldDevices)> refused;
+    HeldDevices lastRefused;
 };
 
 Hold& TheHold() {
@@ -50,6 +52,7 @@ Hold& TheHold() {
 // What one look at the hold finds: whether both grabs are held, and where the focus is.
 struct HoldLook {
     bool grabbed = false;
+    HeldDevices refused;  // the devices whose grab was refused
     xcb_window_t focus = XCB_NONE;
 };
 
@@ -68,8 +71,9 @@ HoldLook LookAtHold(xcb_connection_t* connection, xcb_window_t root) {
     const auto pointerReply = OwnedReply(xcb_grab_pointer_reply(connection, pointer, nullptr));
     const auto focusReply = OwnedReply(xcb_get_input_focus_reply(connection, focus, nullptr));
     HoldLook look;
-    look.grabbed = keyboardReply && keyboardReply->status == XCB_GRAB_STATUS_SUCCESS &&
-                   pointerReply && pointerReply->status == XCB_GRAB_STATUS_SUCCESS;
+    look.refused.keyboard = !keyboardReply || keyboardReply->status != XCB_GRAB_STATUS_SUCCESS;
+    look.refused.pointer = !pointerReply || pointerReply->status != XCB_GRAB_STATUS_SUCCESS;
+    look.grabbed = !look.refused.keyboard && !look.refused.pointer;
     look.focus = focusReply ? focusReply->focus : XCB_NONE;
     return look;
 }
@@ -78,14 +82,17 @@ HoldLook LookAtHold(xcb_connection_t* connection, xcb_window_t root) {
 // does: the guard lets it go when asked. Another client that tries for the grab just then
 // may have it for a moment, so the grab is tried for a few times at once after the guard's
 // answer: nobody holds it for longer than that.
-bool GrabFromGuard(xcb_connection_t* connection, xcb_window_t root) {
+// Whether it was had; `refused` is what the last try found held.
+bool GrabFromGuard(xcb_connection_t* connection, xcb_window_t root, HeldDevices& refused) {
     if (!AskGuardForGrab()) {
         return false;
     }
     for (int attempt = 0; attempt < HandOverAttempts; ++attempt) {
-        if (LookAtHold(connection, root).grabbed) {
+        const HoldLook look = LookAtHold(connection, root);
+        if (look.grabbed) {
             return true;
         }
+        refused = look.refused;
         std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
     return false;
@@ -120,7 +127,7 @@ void ReportRefusalOnce() {
     }
     hold.refusedReported = true;
     if (hold.refused) {
-        hold.refused();
+        hold.refused(hold.lastRefused);
     }
 }
 
@@ -133,7 +140,8 @@ void Keep() {
     Hold& hold = TheHold();
     const auto root = static_cast<xcb_window_t>(DefaultRootWindow(display));
     const HoldLook look = LookAtHold(connection, root);
-    hold.held = look.grabbed || GrabFromGuard(connection, root);
+    hold.lastRefused = look.refused;
+    hold.held = look.grabbed || GrabFromGuard(connection, root, hold.lastRefused);
     if (!hold.held) {
         ReportRefusalOnce();
     } else {
@@ -143,9 +151,27 @@ void Keep() {
     hold.keeper.start(hold.held ? KeepIntervalMilliseconds : GrabRetryMilliseconds);
 }
 
-// Focus leaving one of the program's windows is the moment a grab or the focus may have
-// been taken, and a window being mapped the first moment it can have the focus: both are
-// looked at again as soon as the event is handled.
+// The moments the grab or the focus may have gone, as the server tells them: the focus
+// leaving one of the program's windows (to another window, or because a keyboard grab began
+// or ended: NotifyGrab, NotifyUngrab), the pointer crossing because a pointer grab ended
+// (NotifyUngrab: Qt lets go of everything when a popup of its own closes), and a window
+// being mapped, the first moment it can have the focus. Each is looked at again as soon as
+// the event is handled, once however many came together.
+bool& KeepQueued() {
+    static bool queued = false;
+    return queued;
+}
+
+void QueueKeep() {
+    if (!KeepQueued()) {
+        KeepQueued() = true;
+        QTimer::singleShot(0, [] {
+            KeepQueued() = false;
+            Keep();
+        });
+    }
+}
+
 class FocusWatch : public QAbstractNativeEventFilter {
   public:
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
@@ -153,9 +179,26 @@ class FocusWatch : public QAbstractNativeEventFilter {
             return false;
         }
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        const auto type = event->response_type & 0x7F;
-        if (type == XCB_FOCUS_OUT || type == XCB_MAP_NOTIFY) {
-            QTimer::singleShot(0, [] { Keep(); });
+        switch (event->response_type & 0x7F) {
+            case XCB_FOCUS_OUT:
+            case XCB_MAP_NOTIFY:
+                QueueKeep();
+                break;
+            case XCB_FOCUS_IN:
+                if (reinterpret_cast<const xcb_focus_in_event_t*>(event)->mode ==
+                    XCB_NOTIFY_MODE_UNGRAB) {
+                    QueueKeep();
+                }
+                break;
+            case XCB_ENTER_NOTIFY:
+            case XCB_LEAVE_NOTIFY:
+                if (reinterpret_cast<const xcb_enter_notify_event_t*>(event)->mode ==
+                    XCB_NOTIFY_MODE_UNGRAB) {
+                    QueueKeep();
+                }
+                break;
+            default:
+                break;
         }
         return false;
     }
@@ -210,7 +253,7 @@ bool HoldsKeyboardAndPointer() {
     return TheHold().held;
 }
 
-void OnSysModalRefused(std::function<void()> refused) {
+void OnSysModalRefused(std::function<void(HeldDevices)> refused) {
     TheHold().refused = std::move(refused);
 }
 

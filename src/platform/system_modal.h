@@ -28,8 +28,15 @@ QWidget* SysModalWindow();
 // Whether the program holds the keyboard and the pointer now.
 bool HoldsKeyboardAndPointer();
 
+// Which of the two devices another client held when the grab was refused.
+struct HeldDevices {
+    bool keyboard = false;
+    bool pointer = false;
+};
+
 // `refused` runs once, on the user-interface thread, when the first grab could not be had
-// within GrabStartLimitMilliseconds; the grab is still tried for afterwards.
-void OnSysModalRefused(std::function<void()> refused);
+// within GrabStartLimitMilliseconds, told which devices the last try found held; the grab
+// is still tried for afterwards.
+void OnSysModalRefused(std::function<void(HeldDevices)> refused);
 
 }  // namespace kestsss::platform

@@ -14,10 +14,13 @@
 namespace kestsss {
 
 CoverWindow::CoverWindow(const QRect& area, QColor colour, const Tiling* tiling,
-                         QWidget& saverWindow)
+                         QWidget& saverWindow, QScreen* screen)
     : QWidget(nullptr, Qt::Window | platform::GuardedWindowFlags),
       saverWindow_(saverWindow),
       tiled_(tiling != nullptr) {
+    if (screen != nullptr) {
+        setScreen(screen);  // before the native window is made: on that screen's root window
+    }
     setWindowTitle(QStringLiteral("Kest's Screen Saver I"));
     setAutoFillBackground(true);
     QPalette colours = palette();

@@ -10,13 +10,16 @@
 
 class QKeyEvent;
 class QMouseEvent;
+class QScreen;
 
 namespace kestsss {
 
 class CoverWindow : public QWidget {
   public:
-    // Input on the cover is sent on to `saverWindow`.
-    CoverWindow(const QRect& area, QColor colour, const Tiling* tiling, QWidget& saverWindow);
+    // Input on the cover is sent on to `saverWindow`. `screen`, when given, is a screen of
+    // another X screen of the display, on whose root window the cover is made.
+    CoverWindow(const QRect& area, QColor colour, const Tiling* tiling, QWidget& saverWindow,
+                QScreen* screen = nullptr);
 
     // Null while the X server draws the background: Qt then keeps no image of the window.
     QPaintEngine* paintEngine() const override;

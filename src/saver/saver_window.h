@@ -19,14 +19,16 @@
 #include "saver/run_state.h"
 
 class QLabel;
+class QScreen;
 
 namespace kestsss {
 
 class CoverWindow;
 
 inline constexpr int MoveIntervalMilliseconds = 10;
-// Monitors that change are covered within this time, also when Qt does not tell of it.
-inline constexpr int ScreenCheckMilliseconds = 500;
+// Monitors that change are covered as soon as Qt tells of it (RandR's events), and within
+// this time when it does not.
+inline constexpr int ScreenCheckMilliseconds = 1000;
 
 // "Kest's Screen Saver I": covers the primary screen, topmost, borderless and out of the
 // window manager's reach; the root window and other screens are covered by plain windows of
@@ -114,9 +116,17 @@ class SaverWindow : public QWidget, private Stage {
     void TilePattern(const QRect& area);
     void SetBackgroundColour(QColor colour);
     void SetUpBackground();
-    // Covers the root window and every other monitor, again whenever they change.
+    // Where a cover goes: an area of the default X screen (`screen` null), or the whole of
+    // another X screen of the display.
+    struct CoverPlace {
+        QRect area;
+        QScreen* screen = nullptr;
+        bool operator==(const CoverPlace&) const = default;
+    };
+    // Covers the root window, every other monitor and every other X screen, again whenever
+    // they change.
     void CoverOtherScreens();
-    std::vector<QRect> CoverAreas() const;
+    std::vector<CoverPlace> CoverAreas() const;
     void FollowScreenChanges();
     // Paints what changed at once and sends it to the display, for the edge sound blocks.
     void ShowNow(const QRect& changedArea);
@@ -148,7 +158,7 @@ class SaverWindow : public QWidget, private Stage {
     int windowHeightPixels_ = 0;
     bool closeCommandRemoved_ = false;
     std::vector<std::unique_ptr<CoverWindow>> coverWindows_;
-    std::vector<QRect> coveredAreas_;
+    std::vector<CoverPlace> coveredAreas_;
     QTimer screenCheck_;
     std::unique_ptr<platform::ServerPicture> serverPicture_;
     bool backgroundDrawnByServer_ = false;

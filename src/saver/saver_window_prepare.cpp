@@ -91,7 +91,9 @@ void SaverWindow::PrepareSaverRun() {
         // A saver that the guard started again carries on a run that had locked the screen:
         // it does not give the lock up for want of the grab, but goes on trying for it.
         if (!platform::RestartedAfterFault()) {
-            platform::OnSysModalRefused([this] { ReactToRefusedGrab(RunElements()); });
+            platform::OnSysModalRefused([this](platform::HeldDevices held) {
+                ReactToRefusedGrab(RunElements(), held.keyboard, held.pointer);
+            });
         }
         MakeSystemModal(*this);
         // Maximised over the primary screen (over the whole root window while no screen has
@@ -192,31 +194,46 @@ void SaverWindow::SetUpBackground() {
 // Below everything of the run, a cover of the whole root window: a monitor that appears
 // during the run lies within it and is covered from its first moment, and under a guard it
 // is the ground, which covers the screen while the guard's frame is made again. Above it, a
-// cover over each other monitor, tiled from that monitor's corner.
-std::vector<QRect> SaverWindow::CoverAreas() const {
-    std::vector<QRect> areas;
+// cover over each other monitor, tiled from that monitor's corner. A display of several X
+// screens (":0.1" beside ":0.0") has a cover over each other one, the whole of it, unless the
+// guard covers them: the cover alone is enough there, the grab holds the devices whichever
+// screen the pointer is on.
+std::vector<SaverWindow::CoverPlace> SaverWindow::CoverAreas() const {
+    std::vector<CoverPlace> areas;
     if (const QRect root = platform::RootWindowGeometry(); !root.isEmpty()) {
-        areas.push_back(root);
+        areas.push_back({root, nullptr});
     }
-    for (const QScreen* screen : QGuiApplication::screens()) {
-        if (screen != QGuiApplication::primaryScreen() && !screen->geometry().isEmpty()) {
-            areas.push_back(screen->geometry());
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    const QList<QScreen*> defaultScreen =
+        primary != nullptr ? primary->virtualSiblings() : QList<QScreen*>();
+    std::vector<QRect> otherScreens;
+    for (QScreen* screen : QGuiApplication::screens()) {
+        if (screen == primary || screen->geometry().isEmpty()) {
+            continue;
+        }
+        if (primary == nullptr || defaultScreen.contains(screen)) {
+            areas.push_back({screen->geometry(), nullptr});
+        } else if (!platform::RunsUnderGuard() &&
+                   screen == screen->virtualSiblings().value(0, screen)) {
+            // One cover for each other X screen, over its whole root window.
+            areas.push_back({screen->virtualGeometry(), screen});
         }
     }
     return areas;
 }
 
 void SaverWindow::CoverOtherScreens() {
-    const std::vector<QRect> areas = CoverAreas();
+    const std::vector<CoverPlace> areas = CoverAreas();
     if (areas == coveredAreas_) {
         return;
     }
     const Tiling tiling{patternTile_->Picture(), tileWidth_, tileHeight_, 0, 0};
     // The new covers show before the old ones go, so that no moment leaves a gap.
     std::vector<std::unique_ptr<CoverWindow>> covers;
-    for (const QRect& area : areas) {
-        auto cover = std::make_unique<CoverWindow>(area, BackgroundColour(),
-                                                   state_.PatternMode ? &tiling : nullptr, *this);
+    for (const CoverPlace& place : areas) {
+        auto cover =
+            std::make_unique<CoverWindow>(place.area, BackgroundColour(),
+                                          state_.PatternMode ? &tiling : nullptr, *this, place.screen);
         platform::KeepOnTop(
             *cover, covers.empty() ? platform::GuardLayer::Ground : platform::GuardLayer::Backdrop);
         cover->show();
@@ -228,10 +245,21 @@ void SaverWindow::CoverOtherScreens() {
 
 void SaverWindow::FollowScreenChanges() {
     const auto coverAgain = [this] { CoverOtherScreens(); };
-    connect(qApp, &QGuiApplication::screenAdded, this, coverAgain);
+    // A monitor moved or resized, and the root window resized with them.
+    const auto followScreen = [this, coverAgain](QScreen* screen) {
+        connect(screen, &QScreen::geometryChanged, this, coverAgain);
+        connect(screen, &QScreen::virtualGeometryChanged, this, coverAgain);
+    };
+    for (QScreen* screen : QGuiApplication::screens()) {
+        followScreen(screen);
+    }
+    connect(qApp, &QGuiApplication::screenAdded, this, [followScreen, coverAgain](QScreen* screen) {
+        followScreen(screen);
+        coverAgain();
+    });
     connect(qApp, &QGuiApplication::screenRemoved, this, coverAgain);
     connect(qApp, &QGuiApplication::primaryScreenChanged, this, coverAgain);
-    // A monitor resized, or a root window that changes size, is seen here.
+    // What Qt does not tell of is seen here.
     connect(&screenCheck_, &QTimer::timeout, this, coverAgain);
     screenCheck_.start(ScreenCheckMilliseconds);
 }

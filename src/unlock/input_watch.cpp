@@ -84,20 +84,24 @@ void ReactToPointerMove(QWidget& saverWindow, const SaverRunElements& run, doubl
     }
 }
 
-void ReactToRefusedGrab(const SaverRunElements& run) {
+void ReactToRefusedGrab(const SaverRunElements& run, bool keyboard, bool pointer) {
+    // Neither named (a refusal of another kind) counts as both, as it was always told.
+    const bool both = keyboard == pointer;
+    const std::string held = both ? "the keyboard or the mouse" : keyboard ? "the keyboard" : "the mouse";
     if (!RunIsLocked()) {
-        std::fputs(
-            "kestsss: another program holds the keyboard or the mouse; the run goes on without "
-            "them\n",
-            stderr);
+        const std::string message = "kestsss: another program holds " + held +
+                                    "; the run goes on without " + (both ? "them" : "it") + "\n";
+        std::fputs(message.c_str(), stderr);
         return;
     }
-    std::fputs(
-        "kestsss: another program holds the keyboard or the mouse, so the screen cannot be "
-        "locked; the password-protected run ends\n",
-        stderr);
+    const std::string message = "kestsss: another program holds " + held +
+                                ", so the screen cannot be locked; the password-protected run "
+                                "ends\n";
+    std::fputs(message.c_str(), stderr);
     if (LoggingOn()) {
-        WriteLogLine(RefusedGrabLogMessage);
+        WriteLogLine(both       ? RefusedGrabLogMessage
+                     : keyboard ? RefusedKeyboardLogMessage
+                                : RefusedMouseLogMessage);
     }
     EndSaverRun(run, ScreenNotLockedExitStatus);
 }

@@ -44,12 +44,17 @@ void ReactToPointerMove(QWidget& saverWindow, const SaverRunElements& run, doubl
 void OpenPasswordPrompt(QWidget& saverWindow, const SaverRunElements& run);
 
 // The keyboard and the pointer could not be had at the start of the run (another program
-// holds them): a protected run ends, saying why on standard error and, when logging is on,
-// in the log, since it would otherwise go on unlocked; an unprotected one goes on and says
-// so on standard error.
-void ReactToRefusedGrab(const SaverRunElements& run);
+// holds one of them or both: `keyboard`, `pointer`): a protected run ends, saying why on
+// standard error and, when logging is on, in the log, since it would otherwise go on
+// unlocked; an unprotected one goes on and says so on standard error. Each message names
+// what was held.
+void ReactToRefusedGrab(const SaverRunElements& run, bool keyboard = true, bool pointer = true);
 inline constexpr char RefusedGrabLogMessage[] =
     "Kest's Screen Saver - Keyboard and mouse held by another program";
+inline constexpr char RefusedKeyboardLogMessage[] =
+    "Kest's Screen Saver - Keyboard held by another program";
+inline constexpr char RefusedMouseLogMessage[] =
+    "Kest's Screen Saver - Mouse held by another program";
 
 // The movement threshold S of a "Sensitivity" text: its leading number, fractions kept, or
 // SensitivityLowest when that lies outside SensitivityLowest to SensitivityHighest.

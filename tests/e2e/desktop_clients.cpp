@@ -104,8 +104,9 @@ WindowManager::~WindowManager() {
     Stop(process_);
 }
 
-DesktopClient::DesktopClient(const XServer& server, Role role, const std::filesystem::path& logFile)
-    : server_(server), role_(role), logFile_(logFile) {
+DesktopClient::DesktopClient(const XServer& server, Role role, const std::filesystem::path& logFile,
+                             int screen)
+    : server_(server), role_(role), logFile_(logFile), screen_(screen) {
     std::vector<std::string> arguments{INPUT_RECORDER_BINARY};
     switch (role) {
         case Role::Record:
@@ -120,8 +121,25 @@ DesktopClient::DesktopClient(const XServer& server, Role role, const std::filesy
         case Role::Hold:
             arguments.push_back("hold");
             break;
+        case Role::HoldKeyboard:
+            arguments.push_back("hold-keyboard");
+            break;
+        case Role::HoldPointer:
+            arguments.push_back("hold-pointer");
+            break;
+        case Role::Compositor:
+            arguments.push_back("compositor");
+            break;
+        case Role::Raise:
+        case Role::UnmapOverlay:
+            arguments.insert(arguments.end(), {role == Role::Raise ? "raise" : "unmap-overlay",
+                                               std::to_string(RaiseIntervalMilliseconds)});
+            break;
     }
     ChildOptions options = OnDisplay(server, arguments);
+    if (screen != 0) {
+        options.environment.back() = "DISPLAY=" + server.ScreenDisplayName(screen);
+    }
     outputFile_ = logFile.empty() ? std::filesystem::path()
                                   : std::filesystem::path(logFile.string() + ".out");
     options.outputFile = outputFile_;
@@ -133,7 +151,12 @@ DesktopClient::~DesktopClient() {
 }
 
 std::optional<TopLevelWindow> DesktopClient::ShownWindow() const {
-    const std::string name = role_ == Role::Overlay ? OverlayWindowName : RecorderWindowName;
+    const std::string name = role_ == Role::Overlay ? OverlayWindowName
+                             : role_ == Role::Raise ? RaiserWindowName
+                                                    : RecorderWindowName;
+    if (screen_ != 0) {
+        return server_.FindWindowOnScreen(screen_, name);
+    }
     // Under a window manager the window is a child of its frame: looked for by name below
     // the root's children.
     for (const TopLevelWindow& window : server_.TopLevelWindows()) {
@@ -145,8 +168,11 @@ std::optional<TopLevelWindow> DesktopClient::ShownWindow() const {
 }
 
 bool DesktopClient::WaitUntilReady() const {
-    if (role_ == Role::Hold) {
+    if (role_ == Role::Hold || role_ == Role::HoldKeyboard) {
         return WaitUntil([&] { return server_.KeyboardGrabbedElsewhere(); }, ClientStartTimeout);
+    }
+    if (role_ == Role::HoldPointer) {
+        return WaitUntil([&] { return server_.PointerGrabbedElsewhere(); }, ClientStartTimeout);
     }
     if (role_ == Role::Offer) {
         Display* display = server_.Connection();

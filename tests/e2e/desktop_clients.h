@@ -45,14 +45,33 @@ class WindowManager {
 inline constexpr Rgb RecorderOrange{255, 128, 0};
 inline constexpr char RecorderWindowName[] = "kestsss-recorder";
 inline constexpr char OverlayWindowName[] = "kestsss-overlay";
+inline constexpr char RaiserWindowName[] = "kestsss-raiser";
+// How often the raiser raises its window again.
+inline constexpr int RaiseIntervalMilliseconds = 20;
 
 class DesktopClient {
   public:
-    enum class Role { Record, Overlay, Hold, Offer };
+    // Raise: a window like Overlay's that raises itself again every
+    // RaiseIntervalMilliseconds. HoldKeyboard and HoldPointer: Hold of one device alone.
+    // UnmapOverlay: unmaps the Composite overlay window every RaiseIntervalMilliseconds.
+    // Compositor: holds the overlay window with an empty input shape, as a compositor does.
+    enum class Role {
+        Record,
+        Overlay,
+        Hold,
+        Offer,
+        Raise,
+        HoldKeyboard,
+        HoldPointer,
+        UnmapOverlay,
+        Compositor
+    };
 
-    // Starts it on `server`; the recorder writes what it receives to `logFile`, the offering
-    // client every request for its selections ("request CLIPBOARD UTF8_STRING").
-    DesktopClient(const XServer& server, Role role, const std::filesystem::path& logFile = {});
+    // Starts it on `server`, on X screen `screen` (0: the default one); the recorder writes
+    // what it receives to `logFile`, the offering client every request for its selections
+    // ("request CLIPBOARD UTF8_STRING").
+    DesktopClient(const XServer& server, Role role, const std::filesystem::path& logFile = {},
+                  int screen = 0);
     ~DesktopClient();
     DesktopClient(const DesktopClient&) = delete;
     DesktopClient& operator=(const DesktopClient&) = delete;
@@ -72,6 +91,7 @@ class DesktopClient {
     Role role_;
     std::filesystem::path logFile_;
     std::filesystem::path outputFile_;
+    int screen_;
     std::unique_ptr<ChildProcess> process_;
 };
 

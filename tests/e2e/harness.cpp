@@ -8,8 +8,9 @@
 
 namespace kestsss::e2e {
 
-SaverRun::SaverRun(ScreenSize size)
-    : server_(std::make_unique<XServer>(size, scratch_.File("xvfb.log"))) {}
+SaverRun::SaverRun(ScreenSize size, const std::vector<ScreenSize>& otherScreens, bool composite)
+    : server_(std::make_unique<XServer>(size, scratch_.File("xvfb.log"), otherScreens,
+                                        composite)) {}
 
 SaverRun::~SaverRun() {
     if (!::testing::Test::HasFailure()) {

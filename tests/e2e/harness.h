@@ -53,7 +53,10 @@ inline bool WaitUntil(const std::function<bool()>& condition, std::chrono::milli
 // the test has failed, the run keeps its files and a last screenshot and tells where.
 class SaverRun {
   public:
-    explicit SaverRun(ScreenSize size = {});
+    // `otherScreens`: X screens of the display besides the default one (":N.1", ...);
+    // `composite`: whether the server has the Composite extension.
+    explicit SaverRun(ScreenSize size = {}, const std::vector<ScreenSize>& otherScreens = {},
+                      bool composite = true);
     ~SaverRun();
     SaverRun(const SaverRun&) = delete;
     SaverRun& operator=(const SaverRun&) = delete;

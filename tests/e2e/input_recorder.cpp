@@ -3,19 +3,33 @@
 //                                  writes every key and button it receives to LOGFILE
 //   input_recorder overlay         a screen-sized orange override-redirect window mapped on top
 //   input_recorder hold            holds the keyboard and the pointer, as a VM viewer does
+//   input_recorder hold-keyboard   holds the keyboard alone
+//   input_recorder hold-pointer    holds the pointer alone
 //   input_recorder offer LOGFILE   owns the primary selection and the clipboard, both "abc"
 //                                  (the tests' password), and writes every request for them to
 //                                  LOGFILE
+//   input_recorder raise MS        a screen-sized orange override-redirect window mapped on top
+//                                  and raised again every MS milliseconds, as a client that
+//                                  fights for the top of the stack does
+//   input_recorder unmap-overlay MS  unmaps the Composite overlay window every MS milliseconds
+//                                  (and, holding it, keeps it from going when the run ends)
+//   input_recorder compositor      holds the overlay window with an empty input shape, as a
+//                                  compositor that paints there does, so that the pointer's
+//                                  input goes through it to the windows below
 // It runs until it is killed (the recorder also ends when a window manager closes it).
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xcomposite.h>
+#include <X11/extensions/Xfixes.h>
+#include <X11/extensions/shape.h>
 
 namespace {
 
@@ -25,12 +39,12 @@ int IgnoreXError(Display*, XErrorEvent*) {
     return 0;
 }
 
-[[noreturn]] void Hold(Display* display) {
+[[noreturn]] void Hold(Display* display, bool keyboard, bool pointer) {
     const Window root = DefaultRootWindow(display);
-    while (XGrabKeyboard(display, root, False, GrabModeAsync, GrabModeAsync, CurrentTime) !=
-               GrabSuccess ||
-           XGrabPointer(display, root, False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None,
-                        None, CurrentTime) != GrabSuccess) {
+    while ((keyboard && XGrabKeyboard(display, root, False, GrabModeAsync, GrabModeAsync,
+                                      CurrentTime) != GrabSuccess) ||
+           (pointer && XGrabPointer(display, root, False, ButtonPressMask, GrabModeAsync,
+                                    GrabModeAsync, None, None, CurrentTime) != GrabSuccess)) {
         usleep(10000);
     }
     std::puts("held");
@@ -150,8 +164,10 @@ void Record(Display* display, Window window, std::FILE* log) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fputs("usage: input_recorder record LOGFILE | overlay | hold | offer LOGFILE\n",
-                   stderr);
+        std::fputs(
+            "usage: input_recorder record LOGFILE | overlay | hold[-keyboard|-pointer] | "
+            "offer LOGFILE | raise MS | unmap-overlay MS | compositor\n",
+            stderr);
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -161,13 +177,45 @@ int main(int argc, char** argv) {
     }
     XSetErrorHandler(IgnoreXError);
     const std::string_view role = argv[1];
-    if (role == "hold") {
-        Hold(display);
+    if (role == "hold" || role == "hold-keyboard" || role == "hold-pointer") {
+        Hold(display, role != "hold-pointer", role != "hold-keyboard");
     }
     if (role == "overlay") {
         MakeWindow(display, true, "kestsss-overlay");
         for (;;) {
             pause();
+        }
+    }
+    if (role == "compositor") {
+        const Window overlay = XCompositeGetOverlayWindow(display, DefaultRootWindow(display));
+        const XserverRegion empty = XFixesCreateRegion(display, nullptr, 0);
+        XFixesSetWindowShapeRegion(display, overlay, ShapeInput, 0, 0, empty);
+        XFixesDestroyRegion(display, empty);
+        XSync(display, False);
+        std::puts("compositing");
+        std::fflush(stdout);
+        for (;;) {
+            pause();
+        }
+    }
+    if (role == "unmap-overlay" && argc >= 3) {
+        const Window overlay = XCompositeGetOverlayWindow(display, DefaultRootWindow(display));
+        const long interval = std::strtol(argv[2], nullptr, 10);
+        std::puts("unmapping");
+        std::fflush(stdout);
+        for (;;) {
+            XUnmapWindow(display, overlay);
+            XFlush(display);
+            usleep(static_cast<useconds_t>(interval * 1000));
+        }
+    }
+    if (role == "raise" && argc >= 3) {
+        const Window window = MakeWindow(display, true, "kestsss-raiser");
+        const long interval = std::strtol(argv[2], nullptr, 10);
+        for (;;) {
+            XRaiseWindow(display, window);
+            XFlush(display);
+            usleep(static_cast<useconds_t>(interval * 1000));
         }
     }
     if ((role != "record" && role != "offer") || argc < 3) {

@@ -19,7 +19,7 @@ TEST(SaverRunOnTwoMonitors, CoversBothAndMovesOnThePrimary) {
     ASSERT_TRUE(WaitUntil(
         [&] {
             int covering = 0;
-            for (const TopLevelWindow& window : run.X().TopLevelWindows()) {
+            for (const TopLevelWindow& window : run.X().TopLevelWindowsWithOverlay()) {
                 covering += window.viewable && window.name == SaverWindowName &&
                                     (window.geometry == Primary || window.geometry == Secondary)
                                 ? 1

@@ -112,7 +112,7 @@ TEST(SaverPictureInAWindowMadeAgain, MovesOn) {
     ASSERT_TRUE(run.WaitUntilRunning());
     const auto windowsOfTheRun = [&] {
         std::set<unsigned long> ids;
-        for (const TopLevelWindow& window : run.X().TopLevelWindows()) {
+        for (const TopLevelWindow& window : run.X().TopLevelWindowsWithOverlay()) {
             if (window.viewable && window.name == SaverWindowName) {
                 ids.insert(window.id);
             }

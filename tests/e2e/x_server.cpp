@@ -9,6 +9,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xcomposite.h>
 #include <X11/extensions/Xfixes.h>
 #include <X11/extensions/scrnsaver.h>
 
@@ -64,7 +65,9 @@ bool GrabbedElsewhere(int result) {
 
 }  // namespace
 
-XServer::XServer(ScreenSize size, const std::filesystem::path& logFile) : size_(size) {
+XServer::XServer(ScreenSize size, const std::filesystem::path& logFile,
+                 const std::vector<ScreenSize>& otherScreens, bool composite)
+    : size_(size) {
     int numberPipe[2];
     if (pipe2(numberPipe, O_CLOEXEC) != 0) {
         throw std::runtime_error("pipe failed");
@@ -76,6 +79,15 @@ XServer::XServer(ScreenSize size, const std::filesystem::path& logFile) : size_(
     ChildOptions options;
     options.arguments = {"Xvfb", "-displayfd", "3", "-noreset", "-nolisten",
                          "tcp",  "-screen",    "0", screen};
+    if (!composite) {
+        options.arguments.insert(options.arguments.end(), {"-extension", "Composite"});
+    }
+    for (std::size_t i = 0; i < otherScreens.size(); ++i) {
+        options.arguments.insert(options.arguments.end(),
+                                 {"-screen", std::to_string(i + 1),
+                                  std::to_string(otherScreens[i].width) + "x" +
+                                      std::to_string(otherScreens[i].height) + "x24"});
+    }
     options.environment = InheritedEnvironment({});
     options.outputFile = logFile;
     options.passedDescriptor = numberPipe[1];
@@ -99,8 +111,33 @@ XServer::~XServer() {
     server_->WaitForExit(ServerStopTimeout);
 }
 
+namespace {
+
+Screenshot CaptureOf(Display* display, Window root, const Box& area);
+
+}  // namespace
+
 Screenshot XServer::Capture(const Box& area) const {
-    XImage* image = XGetImage(display_, DefaultRootWindow(display_), area.left, area.top,
+    return CaptureOf(display_, DefaultRootWindow(display_), area);
+}
+
+int XServer::XScreens() const {
+    return ScreenCount(display_);
+}
+
+std::string XServer::ScreenDisplayName(int screen) const {
+    return displayName_ + "." + std::to_string(screen);
+}
+
+Screenshot XServer::CaptureScreen(int screen) const {
+    const Box area{0, 0, DisplayWidth(display_, screen), DisplayHeight(display_, screen)};
+    return CaptureOf(display_, RootWindow(display_, screen), area);
+}
+
+namespace {
+
+Screenshot CaptureOf(Display* display_, Window root, const Box& area) {
+    XImage* image = XGetImage(display_, root, area.left, area.top,
                               static_cast<unsigned>(area.width), static_cast<unsigned>(area.height),
                               AllPlanes, ZPixmap);
     if (image == nullptr) {
@@ -118,6 +155,8 @@ Screenshot XServer::Capture(const Box& area) const {
     XDestroyImage(image);
     return Screenshot(area, std::move(pixels));
 }
+
+}  // namespace
 
 int XServer::ScreenSaverTimeout() const {
     int timeout = 0;
@@ -212,6 +251,34 @@ bool XServer::SetMonitors(const std::vector<Box>& monitors) const {
         }
     }
     return true;
+}
+
+namespace {
+
+TopLevelWindow Describe(Display* display_, Window child, const XWindowAttributes& attributes) {
+    TopLevelWindow window;
+    window.id = child;
+    window.geometry = {attributes.x, attributes.y, attributes.width, attributes.height};
+    window.viewable = attributes.map_state == IsViewable;
+    char* name = nullptr;
+    if (XFetchName(display_, child, &name) != 0 && name != nullptr) {
+        window.name = name;
+        XFree(name);
+    }
+    return window;
+}
+
+}  // namespace
+
+std::vector<TopLevelWindow> XServer::TopLevelWindowsWithOverlay() const {
+    std::vector<TopLevelWindow> windows = TopLevelWindows();
+    for (const unsigned long child : OverlayChildren()) {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(display_, child, &attributes) != 0) {
+            windows.push_back(Describe(display_, child, attributes));
+        }
+    }
+    return windows;
 }
 
 std::vector<TopLevelWindow> XServer::TopLevelWindows() const {
@@ -312,15 +379,93 @@ void CollectShownBelow(Display* display, Window parentWindow, const std::string&
     }
 }
 
+// `window` itself when it is named `name`, or the first one so named below it.
+std::optional<TopLevelWindow> FindOneOrBelow(Display* display, Window window,
+                                             const std::string& name) {
+    char* childName = nullptr;
+    const bool named = XFetchName(display, window, &childName) != 0 && childName != nullptr;
+    const bool match = named && name == childName;
+    if (childName != nullptr) {
+        XFree(childName);
+    }
+    XWindowAttributes attributes{};
+    if (match && XGetWindowAttributes(display, window, &attributes) != 0) {
+        return TopLevelWindow{window, name,
+                              Box{attributes.x, attributes.y, attributes.width, attributes.height},
+                              attributes.map_state == IsViewable};
+    }
+    return FindBelow(display, window, name);
+}
+
+void CollectShownOneOrBelow(Display* display, Window window, const std::string& name,
+                            std::vector<TopLevelWindow>& found) {
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, window, &attributes) == 0 ||
+        attributes.map_state != IsViewable) {
+        return;
+    }
+    char* childName = nullptr;
+    if (XFetchName(display, window, &childName) != 0 && childName != nullptr) {
+        if (name == childName) {
+            found.push_back(TopLevelWindow{
+                window, name, Box{attributes.x, attributes.y, attributes.width, attributes.height},
+                true});
+        }
+        XFree(childName);
+    }
+    CollectShownBelow(display, window, name, found);
+}
+
 }  // namespace
 
+std::vector<unsigned long> XServer::OverlayChildren() const {
+    int eventBase = 0;
+    int errorBase = 0;
+    if (!XCompositeQueryExtension(display_, &eventBase, &errorBase)) {
+        return {};
+    }
+    const Window overlay = XCompositeGetOverlayWindow(display_, DefaultRootWindow(display_));
+    std::vector<unsigned long> found;
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (overlay != 0 && XQueryTree(display_, overlay, &root, &parent, &children, &count) != 0) {
+        found.assign(children, children + count);
+        if (children != nullptr) {
+            XFree(children);
+        }
+    }
+    if (overlay != 0) {
+        XCompositeReleaseOverlayWindow(display_, overlay);
+    }
+    XSync(display_, False);
+    return found;
+}
+
 std::optional<TopLevelWindow> XServer::FindWindow(const std::string& name) const {
-    return FindBelow(display_, DefaultRootWindow(display_), name);
+    if (auto found = FindBelow(display_, DefaultRootWindow(display_), name)) {
+        return found;
+    }
+    for (const unsigned long child : OverlayChildren()) {
+        if (auto found = FindOneOrBelow(display_, child, name)) {
+            return found;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<TopLevelWindow> XServer::FindWindowOnScreen(int screen,
+                                                         const std::string& name) const {
+    return FindBelow(display_, RootWindow(display_, screen), name);
 }
 
 std::vector<TopLevelWindow> XServer::ShownWindowsNamed(const std::string& name) const {
     std::vector<TopLevelWindow> found;
     CollectShownBelow(display_, DefaultRootWindow(display_), name, found);
+    for (const unsigned long child : OverlayChildren()) {
+        CollectShownOneOrBelow(display_, child, name, found);
+    }
     return found;
 }
 

@@ -35,8 +35,11 @@ struct TopLevelWindow {
 
 class XServer {
   public:
-    // Starts Xvfb with one screen of `size` at 24 bits; its own output goes to `logFile`.
-    XServer(ScreenSize size, const std::filesystem::path& logFile);
+    // Starts Xvfb with one screen of `size` at 24 bits, and after it one X screen more of
+    // each of `otherScreens` (":N.1", ...), without the Composite extension unless
+    // `composite`; its own output goes to `logFile`.
+    XServer(ScreenSize size, const std::filesystem::path& logFile,
+            const std::vector<ScreenSize>& otherScreens = {}, bool composite = true);
     ~XServer();
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
@@ -49,6 +52,11 @@ class XServer {
 
     Screenshot Capture() const { return Capture(Screen()); }
     Screenshot Capture(const Box& area) const;
+    // The whole of X screen `screen` (0: the default one).
+    Screenshot CaptureScreen(int screen) const;
+    int XScreens() const;
+    // The display name of X screen `screen`: ":N.1".
+    std::string ScreenDisplayName(int screen) const;
 
     int ScreenSaverTimeout() const;
     void SetScreenSaverTimeout(int seconds) const;
@@ -69,14 +77,26 @@ class XServer {
     bool SetMonitors(const std::vector<Box>& monitors) const;
 
     std::vector<TopLevelWindow> TopLevelWindows() const;
+    // The root window's children and after them, above them all, the overlay window's: where
+    // a run's windows lie (see OverlayChildren).
+    std::vector<TopLevelWindow> TopLevelWindowsWithOverlay() const;
     // Sends `window` what a window manager sends when the user closes it: WM_DELETE_WINDOW of
     // WM_PROTOCOLS. Waits until the server has it.
     void SendCloseRequest(unsigned long window) const;
+    // The windows that lie in the Composite overlay window of the default screen, which a
+    // locked run's guard puts its window into; empty when no client holds that window.
+    // Looking asks the server for it and lets it go again at once: one that nobody held is
+    // made and mapped for that moment, which shows nothing new (it has no background).
+    std::vector<unsigned long> OverlayChildren() const;
     // The first window named `name` anywhere in the tree (a window manager puts a client's
-    // window into a frame of its own); its geometry is in its parent's coordinates.
+    // window into a frame of its own), the overlay window's included; its geometry is in its
+    // parent's coordinates.
     std::optional<TopLevelWindow> FindWindow(const std::string& name) const;
+    // The first window named `name` below the root window of X screen `screen`.
+    std::optional<TopLevelWindow> FindWindowOnScreen(int screen, const std::string& name) const;
     // Every viewable window named `name` anywhere in the tree, lowest first (a window before
-    // its children), and the highest of them: a locked run's windows lie inside its guard's.
+    // its children, the windows in the overlay window last), and the highest of them: a
+    // locked run's windows lie inside its guard's.
     std::vector<TopLevelWindow> ShownWindowsNamed(const std::string& name) const;
     std::optional<TopLevelWindow> ShownWindowNamed(const std::string& name) const;
     // Starts counting windows created as children of the root window from now on.
