@@ -29,6 +29,41 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// AddressSanitizer and ThreadSanitizer reserve terabytes of address space for their shadow
+// memory, so an address-space limit stops an instrumented helper before it starts. There
+// the helper is bounded by the sanitizer's allocator instead: an allocation above the limit
+// fails as it would under the address-space limit, and a process whose resident size grows
+// past it is ended.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define KESTSSS_SHADOW_MEMORY 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define KESTSSS_SHADOW_MEMORY 1
+#endif
+#ifdef KESTSSS_SHADOW_MEMORY
+constexpr bool HasShadowMemory = true;
+#else
+constexpr bool HasShadowMemory = false;
+#endif
+
+// The sanitizer options that bound an instrumented helper, after those the caller set.
+void BoundBySanitizer(std::vector<std::string>& environment) {
+    const std::string megabytes = std::to_string(MetafileHelperAddressSpace >> 20);
+    const std::string bounds = "allocator_may_return_null=1:max_allocation_size_mb=" + megabytes +
+                               ":hard_rss_limit_mb=" + megabytes;
+    for (const char* name : {"ASAN_OPTIONS=", "TSAN_OPTIONS="}) {
+        const auto set = std::find_if(
+            environment.begin(), environment.end(),
+            [name](const std::string& variable) { return variable.starts_with(name); });
+        if (set == environment.end())
+            environment.push_back(name + bounds);
+        else
+            *set += ":" + bounds;
+    }
+}
+
 // A descriptor closed when it goes out of scope.
 class Descriptor {
   public:
@@ -85,6 +120,8 @@ HelperLaunch PrepareLaunch() {
     }
     // The helper draws into an image only; it never talks to the X server.
     launch.environment.emplace_back("QT_QPA_PLATFORM=offscreen");
+    if (HasShadowMemory)
+        BoundBySanitizer(launch.environment);
     launch.argv = {launch.path.data(), nullptr};
     for (std::string& variable : launch.environment)
         launch.envp.push_back(variable.data());
@@ -94,8 +131,10 @@ HelperLaunch PrepareLaunch() {
 
 [[noreturn]] void BecomeHelper(const HelperLaunch& launch, int input, int output) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
-    const rlimit addressSpace{MetafileHelperAddressSpace, MetafileHelperAddressSpace};
-    setrlimit(RLIMIT_AS, &addressSpace);
+    if (!HasShadowMemory) {
+        const rlimit addressSpace{MetafileHelperAddressSpace, MetafileHelperAddressSpace};
+        setrlimit(RLIMIT_AS, &addressSpace);
+    }
     const rlim_t seconds = MetafileHelperMilliseconds / 1000 + 1;
     const rlimit cpu{seconds, seconds};
     setrlimit(RLIMIT_CPU, &cpu);
