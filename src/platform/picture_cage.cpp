@@ -107,13 +107,16 @@ std::optional<int> InputFile(const QByteArray& data) {
 struct HelperLaunch {
     std::string path;
     std::vector<std::string> environment;
+    std::vector<std::string> arguments;
     std::vector<char*> argv;
     std::vector<char*> envp;
 };
 
-HelperLaunch PrepareLaunch() {
+HelperLaunch PrepareLaunch(QSize shownAt) {
     HelperLaunch launch;
     launch.path = ProgramHelperPath(MetafileHelperName);
+    if (shownAt.width() > 0 && shownAt.height() > 0)
+        launch.arguments = {std::to_string(shownAt.width()), std::to_string(shownAt.height())};
     for (char** variable = environ; *variable != nullptr; ++variable) {
         if (std::strncmp(*variable, "QT_QPA_PLATFORM=", 16) != 0)
             launch.environment.emplace_back(*variable);
@@ -122,7 +125,10 @@ HelperLaunch PrepareLaunch() {
     launch.environment.emplace_back("QT_QPA_PLATFORM=offscreen");
     if (HasShadowMemory)
         BoundBySanitizer(launch.environment);
-    launch.argv = {launch.path.data(), nullptr};
+    launch.argv = {launch.path.data()};
+    for (std::string& argument : launch.arguments)
+        launch.argv.push_back(argument.data());
+    launch.argv.push_back(nullptr);
     for (std::string& variable : launch.environment)
         launch.envp.push_back(variable.data());
     launch.envp.push_back(nullptr);
@@ -177,7 +183,7 @@ bool ReadUntilClosed(int fd, QByteArray& into, qsizetype most, Clock::time_point
 
 }  // namespace
 
-QImage RenderInHelper(const QByteArray& data) {
+QImage RenderInHelper(const QByteArray& data, QSize shownAt) {
     const std::optional<int> inputFd = InputFile(data);
     if (!inputFd)
         return {};
@@ -187,7 +193,7 @@ QImage RenderInHelper(const QByteArray& data) {
         return {};
     Descriptor fromHelper(pipeFds[0]);
     Descriptor toParent(pipeFds[1]);
-    const HelperLaunch launch = PrepareLaunch();
+    const HelperLaunch launch = PrepareLaunch(shownAt);
     const auto deadline = Clock::now() + std::chrono::milliseconds(MetafileHelperMilliseconds);
     const pid_t child = fork();
     if (child < 0)
@@ -232,10 +238,10 @@ QImage ImageFromHelperOutput(const QByteArray& output) {
     return image;
 }
 
-QImage RenderMetafile(const QByteArray& data) {
+QImage RenderMetafile(const QByteArray& data, QSize shownAt) {
     if (!MetafilePassesChecks(data))
         return {};
-    return RenderInHelper(data);
+    return RenderInHelper(data, shownAt);
 }
 
 }  // namespace kestsss::platform
