@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# CI lane: every libFuzzer target of tests/fuzz for a short while from its committed seeds
+# (tests/fuzz/corpus/), built with clang in build-fuzz/; fails on any crash, timeout or
+# input over the memory limit. KESTSSS_FUZZ_SECONDS sets the time a target (default 60).
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+"$root/scripts/install-deps.sh"
+# A fresh corpus each time: what an earlier run found stays out of the lane's verdict.
+rm -rf "$root/build-fuzz/corpus" "$root/build-fuzz/findings"
+FUZZ_FAIL_ON_FINDING=1 JOBS=$(nproc) exec "$root/scripts/fuzz.sh" "${KESTSSS_FUZZ_SECONDS:-60}"
