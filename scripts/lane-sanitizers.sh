@@ -58,6 +58,9 @@ status=0
 jobs=$(nproc)
 [ "$jobs" -gt 4 ] && jobs=4
 ctest --output-on-failure --timeout 300 -j "$jobs" -L 'unit|gui' -E "$excluded" "$@" || status=1
+# The guard's cases send the saver SIGSEGV to stand for a crash; the sanitizer would take
+# each for a fault of its own. A real one still ends the saver, and its case fails.
+export ASAN_OPTIONS="$ASAN_OPTIONS:handle_segv=0" TSAN_OPTIONS="$TSAN_OPTIONS:handle_segv=0"
 ctest --output-on-failure --timeout 300 -j "$jobs" -L e2e -LE slow -R "$e2e" "$@" || status=1
 
 # A report file may also hold a warning that a limit worked as meant: the metafile helper's
