@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang (in build-fuzz/) and runs each for the given number
+# Builds the libFuzzer targets with clang (in build-fuzz/, or $KESTSSS_FUZZ_BUILD_DIR) and runs each for the given number
 # of seconds, one after the other, from its seed corpus in tests/fuzz/corpus/. What each run
 # found (crashes, timeouts, out-of-memory inputs) lands in build-fuzz/findings/<target>/, and
 # its last lines in build-fuzz/findings/<target>.log.
@@ -13,7 +13,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 shift || true
-build=$root/build-fuzz
+build=${KESTSSS_FUZZ_BUILD_DIR:-$root/build-fuzz}
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   targets=()

@@ -6,5 +6,6 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$root/scripts/install-deps.sh"
 # A fresh corpus each time: what an earlier run found stays out of the lane's verdict.
-rm -rf "$root/build-fuzz/corpus" "$root/build-fuzz/findings"
+build=${KESTSSS_FUZZ_BUILD_DIR:-$root/build-fuzz}
+rm -rf "$build/corpus" "$build/findings"
 FUZZ_FAIL_ON_FINDING=1 JOBS=$(nproc) exec "$root/scripts/fuzz.sh" "${KESTSSS_FUZZ_SECONDS:-60}"

@@ -28,10 +28,13 @@ if [ "$kind" = address ]; then
 else
     build=${KESTSSS_TSAN_BUILD_DIR:-$root/build-tsan}
     sanitize=thread
-    e2e='SaverDeath|GuardWindowKilled|GuardsPasswordCheck|EscapeSuite|HeldKeyboard|Witness|Signal'
-    # ThreadSanitizer runs a signal handler only at its next safe point, up to a second
-    # late, so the cases that time a signal's end to 200 ms cannot hold under it; they run
-    # in the main suite and the AddressSanitizer lane.
+    # The lock's cases that hold under ThreadSanitizer's pace. It runs a signal handler only
+    # at its next safe point, up to a second late, so the cases that time the end after a
+    # signal (TerminationSignal, TerminalSignal, SignalDuringLongCall,
+    # SignalToAProtectedRun) cannot hold under it, and the saver runs several times slower,
+    # which the escape suite's timed attacks do not allow for; those run in the main suite.
+    e2e='SaverDeath|GuardWindowKilled|GuardsPasswordCheck|HeldKeyboard|Witness|SignalKill'
+    e2e+='|SaverRunEndedBySignal|SaverRunSignalledAtStart'
     excluded='TerminationSignal|TerminalSignal'
 fi
 excluded=${excluded:-'^$'}
