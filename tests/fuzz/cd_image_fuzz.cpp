@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -33,6 +34,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (mkdtemp(pattern) == nullptr)
         std::abort();
     directory = pattern;
+    std::atexit([] { std::filesystem::remove_all(directory); });
     // Relative names in a sheet are found beside it; the working directory is the sheet's
     // too, for names libcdio takes as they are.
     if (chdir(directory.c_str()) != 0)
