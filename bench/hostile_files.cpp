@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
     WriteBytes(dir / "short-bitmap-header.wmf", HangingMetafile());
     WriteBytes(dir / "huge-bitmap.wmf", HugeBitmapMetafile());
     WriteBytes(dir / "huge-record.wmf", HugeRecordMetafile());
+    WriteBytes(dir / "huge-frame.wmf", HugeFrameMetafile());
     WriteBytes(dir / "rle-5790.bmp", HugeRleBitmap());
     WriteBytes(dir / "rle-1048576x32.bmp", RleBitmapFile(1048576, 32, 0));
     // The largest picture accepted, its pixels all set: 4096 x 4096.

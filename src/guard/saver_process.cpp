@@ -86,22 +86,22 @@ SaverNews SaverProcess::ReadNews() {
             break;
         }
         lastSign_ = Clock::now();
-        switch (static_cast<Message>(packet[0])) {
+        const std::optional<guard_protocol::Packet> read =
+            guard_protocol::ReadPacket(packet, static_cast<std::size_t>(length));
+        if (!read)
+            continue;
+        switch (read->message) {
             case Message::Alive:
                 news.alive = true;
                 break;
             case Message::Identity:
-                if (length >= 5) {
-                    std::uint32_t base = 0;
-                    std::memcpy(&base, packet + 1, sizeof base);
-                    news.resourceBase = base;
-                }
+                news.resourceBase = read->number;
                 break;
             case Message::WantsGrab:
                 news.wantsGrab = true;
                 break;
             case Message::RunEnds:
-                reportedEnd_ = length >= 2 ? packet[1] : 0;
+                reportedEnd_ = static_cast<int>(read->number);
                 news.runEnds = reportedEnd_;
                 break;
             default:

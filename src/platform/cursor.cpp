@@ -11,7 +11,8 @@ int displayCount = 0;
 int ShowCursor(bool show) {
     const int before = displayCount;
     displayCount += show ? 1 : -1;
-    if (qGuiApp != nullptr) {
+    // Only a QGuiApplication has a cursor; qGuiApp would cast a plain QCoreApplication.
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
         if (before >= 0 && displayCount < 0) {
             QGuiApplication::setOverrideCursor(QCursor(Qt::BlankCursor));
         } else if (before < 0 && displayCount >= 0) {

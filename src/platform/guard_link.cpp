@@ -88,16 +88,17 @@ bool ReadGuardPackets() {
         if (length <= 0) {
             break;
         }
-        switch (static_cast<Message>(packet[0])) {
+        const std::optional<guard_protocol::Packet> read =
+            guard_protocol::ReadPacket(packet, static_cast<std::size_t>(length));
+        if (!read) {
+            continue;
+        }
+        switch (read->message) {
             case Message::GrabReleased:
                 grabReleased = true;
                 break;
             case Message::Frame: {
-                std::uint32_t frame = 0;
-                if (length < static_cast<ssize_t>(1 + sizeof frame)) {
-                    break;
-                }
-                std::memcpy(&frame, packet + 1, sizeof frame);
+                const std::uint32_t frame = read->number;
                 if (frame != link.frame) {
                     link.frame = frame;
                     if (link.frameChanged) {

@@ -5,7 +5,10 @@
 // is a small program of its own that links no Qt.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <optional>
 
 namespace kestsss::guard_protocol {
 
@@ -40,6 +43,39 @@ enum class Message : std::uint8_t {
     Frame = 'f',         // followed by the id of the guard's window (4 bytes, host order), in
                          // which the saver makes its windows; again whenever it is made anew
 };
+
+// One packet as it was read: its message and the number it carries (the resource-id base,
+// the exit status or the window id; 0 for messages without one).
+struct Packet {
+    Message message;
+    std::uint32_t number = 0;
+};
+
+// What the `length` bytes of one received packet say; nothing for an empty packet, an
+// unknown message, or one too short for the number it must carry. A run's end without its
+// status byte ends with 0. Both ends read their packets with it.
+inline std::optional<Packet> ReadPacket(const std::uint8_t* bytes, std::size_t length) {
+    if (length == 0)
+        return std::nullopt;
+    const auto message = static_cast<Message>(bytes[0]);
+    switch (message) {
+        case Message::Alive:
+        case Message::WantsGrab:
+        case Message::GrabReleased:
+            return Packet{message};
+        case Message::RunEnds:
+            return Packet{message, length >= 2 ? bytes[1] : 0U};
+        case Message::Identity:
+        case Message::Frame: {
+            std::uint32_t number = 0;
+            if (length < 1 + sizeof number)
+                return std::nullopt;
+            std::memcpy(&number, bytes + 1, sizeof number);
+            return Packet{message, number};
+        }
+    }
+    return std::nullopt;
+}
 
 inline constexpr int HeartbeatMilliseconds = 250;
 // A saver silent for this long is taken for dead.

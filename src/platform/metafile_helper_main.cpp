@@ -1,13 +1,15 @@
-// kestsss-metafile: draws the metafile on its standard input with libwmf and writes the
-// image on its standard output (the format in picture_cage.h). The program starts it with
-// an address-space and a time limit, so that a file libwmf cannot cope with costs only its
-// own picture.
+// kestsss-metafile [WIDTH HEIGHT]: draws the metafile on its standard input with libwmf,
+// no larger than WIDTH x HEIGHT when given, and writes the image on its standard output (the
+// format in picture_cage.h). The program starts it with a memory and a time limit, so that a
+// file libwmf cannot cope with costs only its own picture.
 #include <unistd.h>
 
 #include <QGuiApplication>
 #include <QtEndian>
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 
 #include "platform/picture_cage.h"
@@ -56,15 +58,30 @@ bool WriteImage(const QImage& image) {
     return true;
 }
 
+// The largest size the image is shown at, from the two arguments; none without them.
+QSize ShownAt(int argc, char** argv) {
+    if (argc != 3)
+        return {};
+    int width = 0;
+    int height = 0;
+    const auto w = std::from_chars(argv[1], argv[1] + std::strlen(argv[1]), width);
+    const auto h = std::from_chars(argv[2], argv[2] + std::strlen(argv[2]), height);
+    if (w.ec != std::errc() || h.ec != std::errc())
+        return {};
+    return QSize(width, height);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     // Text in a metafile is drawn with the application's fonts.
-    QGuiApplication application(argc, argv);
+    const QSize shownAt = ShownAt(argc, argv);
+    int qtArgc = 1;
+    QGuiApplication application(qtArgc, argv);
     const QByteArray data = ReadInput();
     // The caller has checked the data; whatever libwmf still does with it stays in here.
-    QImage image = kestsss::platform::RenderMetafileInProcess(data);
+    QImage image = kestsss::platform::RenderMetafileInProcess(data, shownAt);
     if (image.isNull() || image.width() > kestsss::platform::MetafileImageLargestSide ||
         image.height() > kestsss::platform::MetafileImageLargestSide)
         return 3;

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <vector>
+#include <span>
 
 #include "platform/file_lookup.h"
 
@@ -64,7 +64,13 @@ void SilenceFluidSynth() {
 
 bool LooksLikeMidiFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), {});
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    return LooksLikeMidiData(bytes);
+}
+
+bool LooksLikeMidiData(std::string_view text) {
+    const std::span<const unsigned char> bytes(reinterpret_cast<const unsigned char*>(text.data()),
+                                               text.size());
     if (bytes.size() < HeaderChunkBytes)
         return false;
     const unsigned char* header = bytes.data();

@@ -175,21 +175,21 @@ QImage DecodeIcon(const QByteArray& data) {
 
 // The kind is told by the content alone: a ".dib" is often an ordinary bitmap, and a picture
 // may carry any suffix.
-QImage DecodePicture(const QByteArray& data) {
+QImage DecodePicture(const QByteArray& data, QSize shownAt) {
     if (IsBitmap(data))
         return DecodeBitmap(data);
     if (IsIcon(data))
         return DecodeIcon(data);
     if (IsMetafile(data))
-        return RenderMetafile(data);
+        return RenderMetafile(data, shownAt);
     return {};
 }
 
-QImage LoadPicture(std::string_view fileName) {
+QImage LoadPicture(std::string_view fileName, QSize shownAt) {
     const std::optional<QByteArray> data = ReadPictureFile(fileName);
     if (!data)
         return {};
-    return DecodePicture(*data);
+    return DecodePicture(*data, shownAt);
 }
 
 }  // namespace kestsss::platform

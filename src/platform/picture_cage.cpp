@@ -29,6 +29,41 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// AddressSanitizer and ThreadSanitizer reserve terabytes of address space for their shadow
+// memory, so an address-space limit stops an instrumented helper before it starts. There
+// the helper is bounded by the sanitizer's allocator instead: an allocation above the limit
+// fails as it would under the address-space limit, and a process whose resident size grows
+// past it is ended.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define KESTSSS_SHADOW_MEMORY 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define KESTSSS_SHADOW_MEMORY 1
+#endif
+#ifdef KESTSSS_SHADOW_MEMORY
+constexpr bool HasShadowMemory = true;
+#else
+constexpr bool HasShadowMemory = false;
+#endif
+
+// The sanitizer options that bound an instrumented helper, after those the caller set.
+void BoundBySanitizer(std::vector<std::string>& environment) {
+    const std::string megabytes = std::to_string(MetafileHelperAddressSpace >> 20);
+    const std::string bounds = "allocator_may_return_null=1:max_allocation_size_mb=" + megabytes +
+                               ":hard_rss_limit_mb=" + megabytes;
+    for (const char* name : {"ASAN_OPTIONS=", "TSAN_OPTIONS="}) {
+        const auto set = std::find_if(
+            environment.begin(), environment.end(),
+            [name](const std::string& variable) { return variable.starts_with(name); });
+        if (set == environment.end())
+            environment.push_back(name + bounds);
+        else
+            *set += ":" + bounds;
+    }
+}
+
 // A descriptor closed when it goes out of scope.
 class Descriptor {
   public:
@@ -72,20 +107,28 @@ std::optional<int> InputFile(const QByteArray& data) {
 struct HelperLaunch {
     std::string path;
     std::vector<std::string> environment;
+    std::vector<std::string> arguments;
     std::vector<char*> argv;
     std::vector<char*> envp;
 };
 
-HelperLaunch PrepareLaunch() {
+HelperLaunch PrepareLaunch(QSize shownAt) {
     HelperLaunch launch;
     launch.path = ProgramHelperPath(MetafileHelperName);
+    if (shownAt.width() > 0 && shownAt.height() > 0)
+        launch.arguments = {std::to_string(shownAt.width()), std::to_string(shownAt.height())};
     for (char** variable = environ; *variable != nullptr; ++variable) {
         if (std::strncmp(*variable, "QT_QPA_PLATFORM=", 16) != 0)
             launch.environment.emplace_back(*variable);
     }
     // The helper draws into an image only; it never talks to the X server.
     launch.environment.emplace_back("QT_QPA_PLATFORM=offscreen");
-    launch.argv = {launch.path.data(), nullptr};
+    if (HasShadowMemory)
+        BoundBySanitizer(launch.environment);
+    launch.argv = {launch.path.data()};
+    for (std::string& argument : launch.arguments)
+        launch.argv.push_back(argument.data());
+    launch.argv.push_back(nullptr);
     for (std::string& variable : launch.environment)
         launch.envp.push_back(variable.data());
     launch.envp.push_back(nullptr);
@@ -94,8 +137,10 @@ HelperLaunch PrepareLaunch() {
 
 [[noreturn]] void BecomeHelper(const HelperLaunch& launch, int input, int output) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
-    const rlimit addressSpace{MetafileHelperAddressSpace, MetafileHelperAddressSpace};
-    setrlimit(RLIMIT_AS, &addressSpace);
+    if (!HasShadowMemory) {
+        const rlimit addressSpace{MetafileHelperAddressSpace, MetafileHelperAddressSpace};
+        setrlimit(RLIMIT_AS, &addressSpace);
+    }
     const rlim_t seconds = MetafileHelperMilliseconds / 1000 + 1;
     const rlimit cpu{seconds, seconds};
     setrlimit(RLIMIT_CPU, &cpu);
@@ -138,7 +183,7 @@ bool ReadUntilClosed(int fd, QByteArray& into, qsizetype most, Clock::time_point
 
 }  // namespace
 
-QImage RenderInHelper(const QByteArray& data) {
+QImage RenderInHelper(const QByteArray& data, QSize shownAt) {
     const std::optional<int> inputFd = InputFile(data);
     if (!inputFd)
         return {};
@@ -148,7 +193,7 @@ QImage RenderInHelper(const QByteArray& data) {
         return {};
     Descriptor fromHelper(pipeFds[0]);
     Descriptor toParent(pipeFds[1]);
-    const HelperLaunch launch = PrepareLaunch();
+    const HelperLaunch launch = PrepareLaunch(shownAt);
     const auto deadline = Clock::now() + std::chrono::milliseconds(MetafileHelperMilliseconds);
     const pid_t child = fork();
     if (child < 0)
@@ -193,10 +238,10 @@ QImage ImageFromHelperOutput(const QByteArray& output) {
     return image;
 }
 
-QImage RenderMetafile(const QByteArray& data) {
+QImage RenderMetafile(const QByteArray& data, QSize shownAt) {
     if (!MetafilePassesChecks(data))
         return {};
-    return RenderInHelper(data);
+    return RenderInHelper(data, shownAt);
 }
 
 }  // namespace kestsss::platform

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <cstdint>
 
 namespace kestsss::platform {
@@ -18,10 +19,11 @@ inline constexpr int MetafileHelperMilliseconds = 2000;
 inline constexpr char MetafileImageTag[4] = {'K', 'M', 'F', '1'};
 inline constexpr int MetafileImageLargestSide = 4096;
 
-// The image the helper draws from `data` (given to it as its standard input); a null image
-// when it refuses the data, fails, crashes, runs out of its limits, the program is ending,
-// or the helper is not there.
-QImage RenderInHelper(const QByteArray& data);
+// The image the helper draws from `data` (given to it as its standard input), no larger than
+// `shownAt` when that is given (the helper's two arguments); a null image when it refuses
+// the data, fails, crashes, runs out of its limits, the program is ending, or the helper is
+// not there.
+QImage RenderInHelper(const QByteArray& data, QSize shownAt = {});
 
 // The image in what the helper wrote; null unless it is exactly one image of a size the
 // helper may send.

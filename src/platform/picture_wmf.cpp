@@ -209,18 +209,21 @@ struct Frame {
 };
 
 // The image size for a frame of `width` by `height` screen pixels, shrunk to fit
-// kLargestSide; empty when the frame is less than a pixel or not a number.
-QSize PixelSize(double width, double height) {
+// kLargestSide and `shownAt` (when given); empty when the frame is less than a pixel or not a
+// number.
+QSize PixelSize(double width, double height, QSize shownAt) {
     if (!(width >= 0.5 && height >= 0.5))
         return {};
-    const double scale = std::min(1.0, kLargestSide / std::max(width, height));
+    double scale = std::min(1.0, kLargestSide / std::max(width, height));
+    if (shownAt.width() > 0 && shownAt.height() > 0)
+        scale = std::min({scale, shownAt.width() / width, shownAt.height() / height});
     return QSize(std::max(1, static_cast<int>(std::lround(width * scale))),
                  std::max(1, static_cast<int>(std::lround(height * scale))));
 }
 
 // A placeable metafile carries its frame in its header, with the number of its units that
 // make an inch: it is shown at the screen's 96 dots per inch.
-std::optional<Frame> PlaceableFrame(const QByteArray& data) {
+std::optional<Frame> PlaceableFrame(const QByteArray& data, QSize shownAt) {
     const int width = qFromLittleEndian<qint16>(data.constData() + 10) -
                       qFromLittleEndian<qint16>(data.constData() + 6);
     const int height = qFromLittleEndian<qint16>(data.constData() + 12) -
@@ -233,7 +236,8 @@ std::optional<Frame> PlaceableFrame(const QByteArray& data) {
     Frame frame{};
     frame.source.BR.x = static_cast<float>(inchesWide * kPointsPerInch);
     frame.source.BR.y = static_cast<float>(inchesHigh * kPointsPerInch);
-    frame.pixels = PixelSize(inchesWide * kScreenDotsPerInch, inchesHigh * kScreenDotsPerInch);
+    frame.pixels =
+        PixelSize(inchesWide * kScreenDotsPerInch, inchesHigh * kScreenDotsPerInch, shownAt);
     if (frame.pixels.isEmpty())
         return std::nullopt;
     return frame;
@@ -241,9 +245,9 @@ std::optional<Frame> PlaceableFrame(const QByteArray& data) {
 
 // A metafile without a frame of its own is shown as far as it draws, one logical unit to a
 // pixel (the desktop's default mapping).
-std::optional<Frame> DrawnFrame(const wmfD_Rect& drawn) {
+std::optional<Frame> DrawnFrame(const wmfD_Rect& drawn, QSize shownAt) {
     Frame frame{drawn, PixelSize(double{drawn.BR.x} - double{drawn.TL.x},
-                                 double{drawn.BR.y} - double{drawn.TL.y})};
+                                 double{drawn.BR.y} - double{drawn.TL.y}, shownAt)};
     if (frame.pixels.isEmpty())
         return std::nullopt;
     return frame;
@@ -269,7 +273,7 @@ class SvgSession {
     // The metafile as SVG text, drawn into `frame`; empty when libwmf cannot play it.
     // `placeable` is the frame from a placeable header; without one, the frame is what the
     // metafile draws.
-    QByteArray ToSvg(QByteArray data, std::optional<Frame> placeable) {
+    QByteArray ToSvg(QByteArray data, std::optional<Frame> placeable, QSize shownAt) {
         if (api_ == nullptr)
             return {};
         auto* bytes = reinterpret_cast<unsigned char*>(data.data());
@@ -278,7 +282,7 @@ class SvgSession {
         wmfD_Rect drawn{};
         if (wmf_scan(api_, 0, &drawn) != wmf_E_None)
             return {};
-        const std::optional<Frame> frame = placeable ? placeable : DrawnFrame(drawn);
+        const std::optional<Frame> frame = placeable ? placeable : DrawnFrame(drawn, shownAt);
         if (!frame)
             return {};
         pixels_ = frame->pixels;
@@ -357,17 +361,17 @@ bool MetafilePassesChecks(const QByteArray& data) {
     return HasStandardHeader(data, header) && RecordsAreWhole(data, header);
 }
 
-QImage RenderMetafileInProcess(const QByteArray& data) {
+QImage RenderMetafileInProcess(const QByteArray& data, QSize shownAt) {
     if (!HasStandardHeader(data, StandardHeaderOffset(data)))
         return {};
     std::optional<Frame> placeableFrame;
     if (IsPlaceable(data)) {
-        placeableFrame = PlaceableFrame(data);
+        placeableFrame = PlaceableFrame(data, shownAt);
         if (!placeableFrame)
             return {};
     }
     SvgSession session;
-    const QByteArray svg = session.ToSvg(data, placeableFrame);
+    const QByteArray svg = session.ToSvg(data, placeableFrame, shownAt);
     if (svg.isEmpty())
         return {};
     return RenderSvg(WithUnfilledPolylines(svg), session.Pixels());

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 
 namespace kestsss::platform {
 
@@ -18,10 +19,12 @@ bool MetafilePassesChecks(const QByteArray& data);
 
 // The metafile drawn into an image of its frame (transparent where it draws nothing), by
 // libwmf in a process of its own with bounded memory and time: a null image when it is
-// truncated, corrupt, has no frame, or libwmf fails, hangs or crashes on it.
-QImage RenderMetafile(const QByteArray& data);
+// truncated, corrupt, has no frame, or libwmf fails, hangs or crashes on it. A frame larger
+// than `shownAt` (when given) is drawn smaller, keeping its shape: no pixel is drawn that
+// cannot be shown.
+QImage RenderMetafile(const QByteArray& data, QSize shownAt = {});
 
 // What the caged process does: libwmf in this process. For data that passed the checks.
-QImage RenderMetafileInProcess(const QByteArray& data);
+QImage RenderMetafileInProcess(const QByteArray& data, QSize shownAt = {});
 
 }  // namespace kestsss::platform

@@ -61,7 +61,9 @@ struct KeptFile {
 };
 
 std::mutex keptLock;
-std::optional<KeptFile> kept;
+// Never destroyed: the step thread reads settings until the process is gone, also while
+// exit runs the destructors of statics.
+std::optional<KeptFile>& kept = *new std::optional<KeptFile>;
 
 std::string ValueKey(std::string_view section, std::string_view key, profile_text::Quotes quotes) {
     std::string name;

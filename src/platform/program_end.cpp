@@ -33,6 +33,9 @@ constexpr int UserInterfaceGraceMilliseconds = 120;
 
 std::atomic<bool> ending{false};
 int signalPipe[2] = {-1, -1};
+// Set on the user-interface thread before the signal thread starts, and called there: the
+// call the signal thread posts carries nothing that thread wrote.
+std::function<void()> terminationHandler;
 
 void WriteSignalByte(int) {
     const int savedErrno = errno;
@@ -61,11 +64,11 @@ void GiveUserInterfaceTime(int milliseconds) {
     _exit(0);
 }
 
-void AnswerSignals(std::function<void()> handler) {
+void AnswerSignals() {
     WaitForSignal();
     ending = true;
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(handler),
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] { terminationHandler(); }, Qt::QueuedConnection);
     GiveUserInterfaceTime(UserInterfaceGraceMilliseconds);
     EndWithoutUserInterface();
 }
@@ -123,7 +126,8 @@ void OnTerminationSignal(std::function<void()> handler, TerminalSignals terminal
     }
     // The signal handler only writes a byte, whichever thread the signal lands on; the
     // signal thread does the rest.
-    std::thread(AnswerSignals, std::move(handler)).detach();
+    terminationHandler = std::move(handler);
+    std::thread(AnswerSignals).detach();
 
     struct sigaction action = {};
     action.sa_handler = WriteSignalByte;

@@ -91,14 +91,16 @@ struct WorkedOut {
 }  // namespace
 
 // Every settings read asks for the directory, and the configuration home comes from Qt at
-// some cost: the answer is kept until one of its variables changes.
+// some cost: the answer is kept until one of its variables changes. It is never destroyed:
+// the step thread reads settings until the process is gone, also while exit runs the
+// destructors of statics.
 std::string GetWindowsDirectory() {
     static std::mutex lock;
-    static std::optional<WorkedOut> last;
+    static auto* const last = new std::optional<WorkedOut>;
     const std::lock_guard guard(lock);
-    if (!last || !last->sources.StillHold())
-        last = WorkedOut{DirectorySources{}, WorkOutWindowsDirectory()};
-    return last->directory;
+    if (!*last || !(*last)->sources.StillHold())
+        *last = WorkedOut{DirectorySources{}, WorkOutWindowsDirectory()};
+    return (*last)->directory;
 }
 
 bool EnsureWindowsDirectory() {

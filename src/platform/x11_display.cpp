@@ -7,19 +7,31 @@
 
 namespace kestsss::platform {
 
+namespace {
+
+// The running application when it is a QGuiApplication; qGuiApp would cast a plain
+// QCoreApplication (a test's, a helper's) to one.
+QGuiApplication* GuiApplication() {
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+}
+
+}  // namespace
+
 Display* XDisplay() {
-    if (qGuiApp == nullptr) {
+    QGuiApplication* application = GuiApplication();
+    if (application == nullptr) {
         return nullptr;
     }
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    auto* x11 = application->nativeInterface<QNativeInterface::QX11Application>();
     return x11 != nullptr ? x11->display() : nullptr;
 }
 
 xcb_connection_t* XcbConnection() {
-    if (qGuiApp == nullptr) {
+    QGuiApplication* application = GuiApplication();
+    if (application == nullptr) {
         return nullptr;
     }
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    auto* x11 = application->nativeInterface<QNativeInterface::QX11Application>();
     return x11 != nullptr ? x11->connection() : nullptr;
 }
 

@@ -1,7 +1,22 @@
 // The shared run state of a saver run: set up by PrepareSaverRun, changed by the movement
 // steps and the music restart. One instance, owned by the saver window.
+//
+// Two threads use it: the user-interface thread, and the step thread that runs the movement
+// steps while the X server draws the picture (TickThread). Who may touch what:
+// - Set once: PrepareSaverRun writes every field before the first step, and the step thread
+//   starts only after it (its start orders those writes before the steps' reads). From then
+//   on ScreenWidth, ScreenHeight, StepSize, SoundOn, LoadInProgress and PatternMode are only
+//   read, by both threads.
+// - The steps' own: MovingForward and BounceDirection are written by the movement step on
+//   whichever thread runs it. The edge event reads them on the user-interface thread while
+//   the step that handed it over waits (TickThread::RunOnUiThread, a message answered
+//   under a lock), never while a step runs.
+// - The user-interface thread's own: TracksLeft (the music restart).
+// - Shared while both run: EdgeEventInProgress, written by the edge event on the
+//   user-interface thread and read by each step to skip a nested one: atomic.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 namespace kestsss {
@@ -18,7 +33,7 @@ struct RunState {
     std::int32_t TracksLeft = 0;       // CD track counter: tracks + 10 once counted
     // An edge event is under way; a timer tick that falls due inside its pause does not
     // start a nested step.
-    bool EdgeEventInProgress = false;
+    std::atomic<bool> EdgeEventInProgress = false;
 };
 
 }  // namespace kestsss

@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QTimer>
 #include <QWidget>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -111,6 +112,7 @@ class SaverWindow : public QWidget, private Stage {
     void FollowStageSize();
     void TakeStageSize();
 
+    QPixmap RunPicture(const std::string& fileName);
     void ShowFirstRunNotice(bool shown);
     void MeasureWindow();
     void TilePattern(const QRect& area);
@@ -161,6 +163,8 @@ class SaverWindow : public QWidget, private Stage {
     std::vector<CoverPlace> coveredAreas_;
     QTimer screenCheck_;
     std::unique_ptr<platform::ServerPicture> serverPicture_;
+    // The pictures decoded while the run is prepared, by file name.
+    std::map<std::string, QPixmap> runPictures_;
     bool backgroundDrawnByServer_ = false;
     // Where MovingPicture stands and how large it is: written by the steps, which may run on
     // the step thread, and read by the input handlers.

@@ -34,18 +34,34 @@ bool NamesPicture(std::string_view setting) {
     return !setting.empty() && setting != "0";
 }
 
-// Puts the picture of the named file into the box; a file that gives no picture leaves the
-// box's own picture in place.
+}  // namespace
+
+// The picture of the named file, decoded once for all its uses in the run: the uses share
+// one copy. A metafile is drawn no larger than the screen, where all of it is shown.
+QPixmap SaverWindow::RunPicture(const std::string& fileName) {
+    if (const auto loaded = runPictures_.find(fileName); loaded != runPictures_.end()) {
+        return loaded->second;
+    }
+    QSize screen(state_.ScreenWidth, state_.ScreenHeight);
+    const QImage picture = platform::LoadPicture(fileName, screen.isEmpty() ? QSize() : screen);
+    QPixmap pixmap = picture.isNull() ? QPixmap() : QPixmap::fromImage(picture);
+    runPictures_.emplace(fileName, pixmap);
+    return pixmap;
+}
+
+namespace {
+
+// Puts a picture that a file gave into the box; a file that gave none leaves the box's own
+// picture in place.
 template <typename PutPicture>
-void LoadPictureInto(std::string_view fileName, PutPicture put) {
-    const QImage picture = platform::LoadPicture(fileName);
+void PutPictureIfAny(const QPixmap& picture, PutPicture put) {
     if (!picture.isNull()) {
-        put(QPixmap::fromImage(picture));
+        put(picture);
     }
 }
 
-void LoadPictureInto(PictureBox& box, std::string_view fileName) {
-    LoadPictureInto(fileName, [&box](const QPixmap& picture) { box.SetPicture(picture); });
+void PutPictureIfAny(PictureBox& box, const QPixmap& picture) {
+    PutPictureIfAny(picture, [&box](const QPixmap& loaded) { box.SetPicture(loaded); });
 }
 
 // A colour number has red in its lowest byte, green in the next and blue in the third.
@@ -126,7 +142,8 @@ void SaverWindow::PrepareSaverRun() {
 
     const std::string picture = ReadSetting(key::Picture);
     if (NamesPicture(picture)) {
-        LoadPictureInto(picture, [this](const QPixmap& loaded) { SetMovingPicture(loaded); });
+        PutPictureIfAny(RunPicture(picture),
+                        [this](const QPixmap& loaded) { SetMovingPicture(loaded); });
     }
     platform::Randomize();
     MovePicture(0, static_cast<int>(platform::Rnd() * state_.ScreenHeight));
@@ -135,7 +152,7 @@ void SaverWindow::PrepareSaverRun() {
 
     const std::string picture2 = ReadSetting(key::Picture2);
     if (NamesPicture(picture2)) {
-        LoadPictureInto(*secondPicture_, picture2);
+        PutPictureIfAny(*secondPicture_, RunPicture(picture2));
     }
     // The devices are counted only when "Mute" leaves it to them: counting opens the audio
     // output, and loads the audio libraries, which a muted run does without.
@@ -162,6 +179,8 @@ void SaverWindow::PrepareSaverRun() {
         state_.BounceDirection = static_cast<std::int16_t>(platform::Rnd() * 4) + 1;
     }
     DrawPictureOnServer();
+    // The boxes hold the pictures now; the run's own copies would outlive a later change.
+    runPictures_.clear();
     state_.LoadInProgress = false;
     StartStepsOnOwnThread();
 }
@@ -179,7 +198,7 @@ void SaverWindow::SetUpBackground() {
         if (file.empty()) {
             patternTile_->setPalette(QPalette(Qt::black));
         }
-        LoadPictureInto(*patternTile_, file);
+        PutPictureIfAny(*patternTile_, RunPicture(file));
         tileWidth_ = patternTile_->width();
         tileHeight_ = patternTile_->height();
         state_.PatternMode = true;

@@ -6,12 +6,14 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
 
 #include "platform/cursor.h"
 #include "resources/builtin_pictures.h"
 #include "saver/saver_window.h"
 #include "settings/settings.h"
+#include "support/hostile_pictures.h"
 #include "support/temp_windows_dir.h"
 
 namespace kestsss {
@@ -246,6 +248,22 @@ class SaverWindowTest : public QObject {
         const QPoint corner(shot.width() - 1, shot.height() - 1);
         QVERIFY(shot.pixelColor(corner) == QColor(Qt::blue) ||
                 shot.pixelColor(corner) == QColor(Qt::white));
+    }
+
+    // One metafile as picture, second picture and pattern: decoded once, the three uses share
+    // that copy, and it is drawn no larger than the screen it is shown on.
+    void oneFileForThreeUsesIsOneScreenSizedCopy() {
+        test::WriteBytes(dir_->File("frame.wmf"), test::HugeFrameMetafile());
+        const std::string file = dir_->File("frame.wmf").string();
+        SaverWindow& w = Prepare({{key::Picture, file},
+                                  {key::Picture2, file},
+                                  {key::Colour, "Pattern"},
+                                  {key::PatternFile, file}});
+        const QPixmap& picture = w.MovingPicture().Picture();
+        const int side = std::min(w.State().ScreenWidth, w.State().ScreenHeight);
+        QCOMPARE(picture.size(), QSize(side, side));
+        QCOMPARE(w.SecondPicture().Picture().cacheKey(), picture.cacheKey());
+        QCOMPARE(w.PatternTile().Picture().cacheKey(), picture.cacheKey());
     }
 
     void otherMethodsStartWithoutABounceDirection() {

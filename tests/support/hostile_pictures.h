@@ -2,6 +2,7 @@
 // gigabytes. Built byte by byte, so every test, fuzz seed and benchmark has the same ones.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -103,6 +104,26 @@ inline std::string HugeRecordMetafile() {
     for (int value : {10, 10, 0, 0})
         AppendLittleEndian(rectangle, static_cast<uint64_t>(value), 2);
     return MetafileOf(MetafileRecord(0x041B, rectangle) + EndOfMetafile(), 1U << 31);
+}
+
+// 52 bytes, as a fuzzer found them: a placeable metafile that draws nothing in a frame of
+// 32767 inches a side. Drawn at its frame it is the largest picture taken, 4096 x 4096
+// pixels (64 MB), for every use of the file.
+inline std::string HugeFrameMetafile() {
+    std::string header;
+    AppendLittleEndian(header, 0x9AC6CDD7, 4);  // the placeable key
+    AppendLittleEndian(header, 0, 2);           // handle
+    for (int value : {0, 0, 32767, 32767})      // left, top, right, bottom
+        AppendLittleEndian(header, static_cast<uint64_t>(value), 2);
+    AppendLittleEndian(header, 1, 2);  // one unit an inch
+    AppendLittleEndian(header, 0, 4);  // reserved
+    uint16_t checksum = 0;
+    for (std::size_t at = 0; at < header.size(); at += 2)
+        checksum ^= static_cast<uint16_t>(static_cast<unsigned char>(header[at]) |
+                                          static_cast<unsigned char>(header[at + 1]) << 8);
+    AppendLittleEndian(header, checksum, 2);
+    const std::string records = MetafileRecord(0x001E, {}) + EndOfMetafile();  // SaveDC
+    return header + MetafileOf(records, LargestRecordWords(records));
 }
 
 // A bitmap file of `width` x `height` pixels, 8-bit RLE: `runs` runs of 255 pixels, then the

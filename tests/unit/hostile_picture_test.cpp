@@ -97,6 +97,16 @@ TEST(BoundedPicture, AMetafileWithASoundBitmapIsDrawn) {
     EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() / 2), QColor(255, 0, 0));
 }
 
+// 52 bytes stating a frame of 32767 inches: the picture is the size it is shown at, not the
+// largest one taken, and keeps its shape.
+TEST(BoundedPicture, AMetafileIsDrawnNoLargerThanItIsShown) {
+    test::TempWindowsDir dir;
+    test::WriteBytes(dir.File("frame.wmf"), test::HugeFrameMetafile());
+    EXPECT_EQ(platform::LoadPicture(dir.File("frame.wmf").string(), QSize(1024, 768)).size(),
+              QSize(768, 768));
+    EXPECT_EQ(platform::LoadPicture(dir.File("frame.wmf").string()).size(), QSize(4096, 4096));
+}
+
 long ChildrenPeakKilobytes() {
     rusage usage{};
     getrusage(RUSAGE_CHILDREN, &usage);

@@ -47,10 +47,12 @@ pid_t StartChild(UserInterface userInterface, TerminalSignals terminal) {
             QCoreApplication::exec();
         _exit(1);
     }
-    char byte = 0;
-    EXPECT_EQ(read(ready[0], &byte, 1), 1);
-    close(ready[0]);
+    // Only the child holds the writing end now: a child that dies before it is ready ends
+    // the read at once, and the test fails then rather than at its timeout.
     close(ready[1]);
+    char byte = 0;
+    EXPECT_EQ(read(ready[0], &byte, 1), 1) << "the child died before it was ready";
+    close(ready[0]);
     return child;
 }
 
