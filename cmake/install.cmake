@@ -67,7 +67,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 # named here: the X platform plugin of Qt, its SQLite driver (which reads the help file),
 # the MIDI sound font and the fonts that pictures with text need. The help viewer and the
 # text viewer are recommended: without them only the help and the log viewing are missing.
-# The audio libraries too are opened at run time, on first use (platform/audio_libraries.cpp),
+# The audio libraries too are opened at run time, on first use (audio/audio_libraries.cpp),
 # by the sonames these packages hold.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS

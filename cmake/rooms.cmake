@@ -19,3 +19,14 @@ function(kestsss_room room)
   target_link_libraries(kestsss_${room} PUBLIC ${arg_USES} ${arg_LIBRARIES}
                         PRIVATE ${arg_PRIVATE_LIBRARIES})
 endfunction()
+
+# The headers of the audio libraries, for a room that calls them through audio_libraries.cpp
+# without linking them.
+function(kestsss_audio_headers target)
+  foreach(package SDL CDIO ALSA FLUIDSYNTH)
+    target_include_directories(${target} SYSTEM PRIVATE
+                               $<TARGET_PROPERTY:PkgConfig::${package},INTERFACE_INCLUDE_DIRECTORIES>)
+    target_compile_options(${target} PRIVATE
+                           $<TARGET_PROPERTY:PkgConfig::${package},INTERFACE_COMPILE_OPTIONS>)
+  endforeach()
+endfunction()

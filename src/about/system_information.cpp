@@ -3,7 +3,7 @@
 #include <QLocale>
 #include <array>
 
-#include "platform/system_info.h"
+#include "system/system_info.h"
 
 namespace kestsss {
 namespace {

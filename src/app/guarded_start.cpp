@@ -10,9 +10,9 @@
 #include "log/activity_log.h"
 #include "password/password_box.h"
 #include "password/secret_text.h"
-#include "platform/guard_link.h"
-#include "platform/guard_protocol.h"
-#include "settings/run_lock.h"
+#include "lock/guard_link.h"
+#include "lock/guard_protocol.h"
+#include "lock/run_lock.h"
 #include "settings/settings.h"
 
 namespace kestsss {

@@ -14,10 +14,10 @@
 #include "app/start.h"
 #include "app/wayland_refusal.h"
 #include "common/end_run.h"
-#include "platform/guard_link.h"
-#include "platform/host_window.h"
-#include "platform/run_window.h"
-#include "platform/x11_display.h"
+#include "lock/guard_link.h"
+#include "hosted/host_window.h"
+#include "lock/run_window.h"
+#include "x11/x11_display.h"
 
 namespace {
 

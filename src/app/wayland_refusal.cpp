@@ -6,8 +6,8 @@
 #include "app/start.h"
 #include "common/end_run.h"
 #include "log/activity_log.h"
-#include "platform/wayland_session.h"
-#include "settings/run_lock.h"
+#include "lock/wayland_session.h"
+#include "lock/run_lock.h"
 
 namespace kestsss {
 namespace {

@@ -1,11 +1,11 @@
 #include "common/end_run.h"
 
 #include "log/activity_log.h"
-#include "platform/cursor.h"
-#include "platform/music_control.h"
-#include "platform/program_end.h"
-#include "platform/reboot_blocker.h"
-#include "platform/screen_saver_activation.h"
+#include "x11/cursor.h"
+#include "music/music_control.h"
+#include "program/program_end.h"
+#include "lock/reboot_blocker.h"
+#include "lock/screen_saver_activation.h"
 
 namespace kestsss {
 

@@ -4,8 +4,8 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "platform/clock.h"
-#include "platform/window_placement.h"
+#include "program/clock.h"
+#include "x11/window_placement.h"
 #include "settings/settings.h"
 
 namespace kestsss {

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/guard_protocol.h"
+#include "lock/guard_protocol.h"
 
 extern char** environ;
 

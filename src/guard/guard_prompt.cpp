@@ -14,7 +14,7 @@
 #include "guard/guard_screen.h"
 #include "password/password_store.h"
 #include "password/refusal_delay.h"
-#include "platform/guard_protocol.h"
+#include "lock/guard_protocol.h"
 
 namespace kestsss::guard {
 namespace {

@@ -1,6 +1,6 @@
 // The guard's own password prompt, for when the saver keeps dying: a password field on the
 // black screen and nothing else. Keys are read as the saver's prompt reads them, dead keys
-// and Compose sequences included (platform/key_composition.h). The typed password is checked
+// and Compose sequences included (password/key_composition.h). The typed password is checked
 // by the program itself, run for that one task, against the same stored password and by the
 // same rules as the saver's prompt.
 #pragma once
@@ -12,7 +12,7 @@
 #include <string>
 
 #include "guard/child_program.h"
-#include "platform/key_composition.h"
+#include "password/key_composition.h"
 
 struct xkb_context;
 struct xkb_keymap;

@@ -15,7 +15,7 @@
 #include "guard/child_program.h"
 #include "guard/guard_prompt.h"
 #include "guard/guard_screen.h"
-#include "platform/guard_protocol.h"
+#include "lock/guard_protocol.h"
 
 namespace kestsss::guard {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "platform/xcb_reply.h"
+#include "x11/xcb_reply.h"
 
 namespace kestsss::guard {
 namespace {

@@ -34,7 +34,7 @@ struct ScreenCover {
     xcb_window_t window = 0;
     // With an overlay window, a black window at the root as well, for the moments another
     // client unmaps the overlay window: kept above every other window there while no saver
-    // runs (a saver keeps its own ground there, see platform/window_guard.h).
+    // runs (a saver keeps its own ground there, see lock/window_guard.h).
     xcb_window_t floor = 0;
     xcb_colormap_t colormap = 0;
     std::uint32_t black = 0;

@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "guard/child_program.h"
-#include "platform/guard_protocol.h"
+#include "lock/guard_protocol.h"
 
 namespace kestsss::guard {
 namespace {

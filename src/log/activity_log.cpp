@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <system_error>
 
-#include "platform/file_lookup.h"
-#include "platform/windows_directory.h"
+#include "files/file_lookup.h"
+#include "files/windows_directory.h"
 #include "settings/settings.h"
 
 namespace kestsss {

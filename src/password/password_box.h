@@ -2,7 +2,7 @@
 // shows "*" for every character, takes only characters the stored password's character set
 // has and at most MaxPasswordLength of them, so that whatever it holds can be encoded and
 // matched again. Dead keys and Compose sequences make their character as in the guard's own
-// prompt (platform/key_composition.h): the same keys give the same password everywhere.
+// prompt (password/key_composition.h): the same keys give the same password everywhere.
 #pragma once
 
 #include <QLineEdit>
@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/key_composition.h"
+#include "password/key_composition.h"
 
 namespace kestsss {
 

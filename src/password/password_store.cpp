@@ -3,7 +3,7 @@
 #include <array>
 
 #include "password/windows1252.h"
-#include "platform/profile.h"
+#include "profile/profile.h"
 #include "settings/settings.h"
 
 namespace kestsss {

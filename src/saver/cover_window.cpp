@@ -8,8 +8,8 @@
 #include <QPainter>
 #include <QScreen>
 
-#include "platform/server_background.h"
-#include "platform/window_guard.h"
+#include "x11/server_background.h"
+#include "lock/window_guard.h"
 
 namespace kestsss {
 

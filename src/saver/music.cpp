@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/music_control.h"
-#include "platform/sound.h"
+#include "music/music_control.h"
+#include "audio/sound.h"
 #include "settings/settings.h"
 
 namespace kestsss {

@@ -2,7 +2,7 @@
 // a piece ends.
 #pragma once
 
-#include "saver/run_state.h"
+#include "motion/run_state.h"
 
 namespace kestsss {
 namespace platform {

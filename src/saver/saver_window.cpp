@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/server_background.h"
-#include "platform/system_modal.h"
-#include "platform/window_guard.h"
-#include "platform/window_placement.h"
+#include "x11/server_background.h"
+#include "lock/system_modal.h"
+#include "lock/window_guard.h"
+#include "x11/window_placement.h"
 #include "resources/builtin_pictures.h"
 #include "saver/cover_window.h"
 #include "saver/music.h"

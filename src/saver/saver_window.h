@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "common/end_run.h"
-#include "platform/music_control.h"
-#include "platform/reboot_blocker.h"
-#include "platform/server_picture.h"
-#include "platform/tick_thread.h"
-#include "saver/animation.h"
+#include "music/music_control.h"
+#include "lock/reboot_blocker.h"
+#include "x11/server_picture.h"
+#include "program/tick_thread.h"
+#include "motion/animation.h"
 #include "saver/picture_box.h"
-#include "saver/run_state.h"
+#include "motion/run_state.h"
 
 class QLabel;
 class QScreen;

@@ -2,7 +2,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 
-#include "platform/run_window.h"
+#include "lock/run_window.h"
 #include "saver/background.h"
 #include "saver/saver_window.h"
 

@@ -2,9 +2,9 @@
 #include <QThread>
 
 #include "common/window_helpers.h"
-#include "platform/sound.h"
-#include "platform/window_placement.h"
-#include "saver/edge_rule.h"
+#include "audio/sound.h"
+#include "x11/window_placement.h"
+#include "motion/edge_rule.h"
 #include "saver/saver_window.h"
 #include "settings/settings.h"
 

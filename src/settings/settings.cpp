@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "platform/profile.h"
+#include "profile/profile.h"
 
 namespace kestsss {
 namespace {

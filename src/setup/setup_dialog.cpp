@@ -16,8 +16,8 @@
 #include <functional>
 
 #include "settings/settings.h"
-#include "setup/change_password_dialog.h"
-#include "setup/log_options_dialog.h"
+#include "subdialogs/change_password_dialog.h"
+#include "subdialogs/log_options_dialog.h"
 #include "setup/number_field.h"
 #include "setup/setup_file_dialog.h"
 #include "setup/setup_texts.h"

@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "log/activity_log.h"
-#include "platform/profile.h"
-#include "platform/program_end.h"
+#include "profile/profile.h"
+#include "program/program_end.h"
 #include "settings/settings.h"
 #include "setup/number_field.h"
 #include "setup/setup_dialog.h"

@@ -13,7 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "platform/dialog_font.h"
+#include "ui/dialog_font.h"
 #include "resources/icons.h"
 #include "settings/number_settings.h"
 #include "setup/number_field.h"

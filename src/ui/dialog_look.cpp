@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QWidget>
 
-#include "platform/dialog_font.h"
+#include "ui/dialog_font.h"
 
 namespace kestsss {
 namespace {

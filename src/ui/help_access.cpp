@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "platform/file_lookup.h"
-#include "platform/win_help.h"
+#include "files/file_lookup.h"
+#include "viewers/win_help.h"
 
 namespace kestsss {
 namespace {

@@ -4,7 +4,7 @@
 #include <QShortcut>
 #include <QWidget>
 
-#include "platform/win_help.h"
+#include "viewers/win_help.h"
 #include "ui/help_access.h"
 
 namespace kestsss {

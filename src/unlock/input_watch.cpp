@@ -7,7 +7,7 @@
 #include "common/end_run.h"
 #include "log/activity_log.h"
 #include "settings/number_settings.h"
-#include "settings/run_lock.h"
+#include "lock/run_lock.h"
 #include "settings/settings.h"
 #include "unlock/password_prompt.h"
 

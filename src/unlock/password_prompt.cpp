@@ -13,10 +13,10 @@
 #include "log/activity_log.h"
 #include "password/password_store.h"
 #include "password/secret_text.h"
-#include "platform/cursor.h"
-#include "platform/system_modal.h"
-#include "platform/window_guard.h"
-#include "platform/window_placement.h"
+#include "x11/cursor.h"
+#include "lock/system_modal.h"
+#include "lock/window_guard.h"
+#include "x11/window_placement.h"
 #include "unlock/input_watch.h"
 
 namespace kestsss {

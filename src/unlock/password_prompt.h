@@ -9,7 +9,7 @@
 #include "common/end_run.h"
 #include "password/password_box.h"
 #include "password/refusal_delay.h"
-#include "platform/reboot_blocker.h"
+#include "lock/reboot_blocker.h"
 
 class QLabel;
 class QPushButton;

@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "platform/window_guard.h"
+#include "lock/window_guard.h"
 #include "ui/dialog_look.h"
 #include "ui/twips_place.h"
 #include "unlock/password_prompt.h"

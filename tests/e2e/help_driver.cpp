@@ -20,7 +20,7 @@
 #include <map>
 #include <string>
 
-#include "platform/help_viewer.h"
+#include "viewers/help_viewer.h"
 #include "ui/help_access.h"
 
 namespace {

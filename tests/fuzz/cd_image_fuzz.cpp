@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/music_cd_image.h"
+#include "music/music_cd_image.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/music_cd_image.h"
+#include "music/music_cd_image.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string sheet(reinterpret_cast<const char*>(data), size);

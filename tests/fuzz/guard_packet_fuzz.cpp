@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/guard_protocol.h"
+#include "lock/guard_protocol.h"
 
 namespace protocol = kestsss::guard_protocol;
 

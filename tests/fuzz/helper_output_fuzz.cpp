@@ -3,7 +3,7 @@
 #include <QImage>
 #include <cstdint>
 
-#include "platform/picture_cage.h"
+#include "pictures/picture_cage.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));

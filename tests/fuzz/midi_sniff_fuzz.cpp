@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/music_midi.h"
+#include "music/music_midi.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/profile_text.h"
+#include "profile/profile_text.h"
 
 namespace text = kestsss::platform::profile_text;
 

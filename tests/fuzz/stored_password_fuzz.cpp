@@ -11,7 +11,7 @@
 #include "password/password_box.h"
 #include "password/password_store.h"
 #include "password/windows1252.h"
-#include "platform/profile_text.h"
+#include "profile/profile_text.h"
 
 namespace text = kestsss::platform::profile_text;
 

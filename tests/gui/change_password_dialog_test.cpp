@@ -15,9 +15,9 @@
 
 #include "password/password_store.h"
 #include "password/windows1252.h"
-#include "platform/file_lookup.h"
+#include "files/file_lookup.h"
 #include "settings/settings.h"
-#include "setup/change_password_dialog.h"
+#include "subdialogs/change_password_dialog.h"
 #include "stand_in_setup.h"
 #include "ui/child_dialog.h"
 

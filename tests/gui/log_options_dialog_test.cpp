@@ -18,7 +18,7 @@
 #include "log/activity_log.h"
 #include "next_modal.h"
 #include "settings/settings.h"
-#include "setup/log_options_dialog.h"
+#include "subdialogs/log_options_dialog.h"
 #include "stand_in_setup.h"
 #include "ui/child_dialog.h"
 

@@ -17,7 +17,7 @@
 #include <memory>
 
 #include "next_modal.h"
-#include "platform/dialog_font.h"
+#include "ui/dialog_font.h"
 #include "setup/setup_dialog.h"
 #include "support/temp_windows_dir.h"
 #include "ui/kit_controls.h"

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "platform/cursor.h"
+#include "x11/cursor.h"
 #include "resources/builtin_pictures.h"
 #include "saver/saver_window.h"
 #include "settings/settings.h"

@@ -28,7 +28,7 @@
 
 #include "fresh_copy.h"
 #include "log/activity_log.h"
-#include "platform/profile.h"
+#include "profile/profile.h"
 #include "settings/settings.h"
 #include "setup/number_field.h"
 #include "setup/setup_dialog.h"

@@ -5,8 +5,8 @@
 #include <QWidget>
 
 #include "common/window_helpers.h"
-#include "platform/clock.h"
-#include "platform/window_placement.h"
+#include "program/clock.h"
+#include "x11/window_placement.h"
 
 namespace kestsss {
 

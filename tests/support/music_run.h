@@ -9,8 +9,8 @@
 #include <functional>
 #include <vector>
 
-#include "platform/audio_output.h"
-#include "platform/music_control.h"
+#include "audio/audio_output.h"
+#include "music/music_control.h"
 #include "support/audio_analysis.h"
 #include "support/disk_audio.h"
 #include "support/temp_windows_dir.h"

@@ -1,4 +1,4 @@
-#include "saver/animation.h"
+#include "motion/animation.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <set>
 #include <vector>
 
-#include "saver/edge_rule.h"
+#include "motion/edge_rule.h"
 #include "settings/settings.h"
 #include "support/temp_windows_dir.h"
 

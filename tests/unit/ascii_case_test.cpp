@@ -1,4 +1,4 @@
-#include "platform/ascii_case.h"
+#include "files/ascii_case.h"
 
 #include <gtest/gtest.h>
 

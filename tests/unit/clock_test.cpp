@@ -1,4 +1,4 @@
-#include "platform/clock.h"
+#include "program/clock.h"
 
 #include <gtest/gtest.h>
 

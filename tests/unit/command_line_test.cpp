@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host_window.h"
+#include "hosted/host_window.h"
 #include "setup/setup_dialog.h"
 
 namespace kestsss {

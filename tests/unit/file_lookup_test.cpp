@@ -1,4 +1,4 @@
-#include "platform/file_lookup.h"
+#include "files/file_lookup.h"
 
 #include <gtest/gtest.h>
 

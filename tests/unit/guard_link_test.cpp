@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/guard_link.h"
-#include "platform/guard_protocol.h"
+#include "lock/guard_link.h"
+#include "lock/guard_protocol.h"
 
 namespace kestsss::platform {
 namespace {

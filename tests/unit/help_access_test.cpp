@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/file_lookup.h"
-#include "platform/help_collection.h"
-#include "platform/win_help.h"
+#include "files/file_lookup.h"
+#include "viewers/help_collection.h"
+#include "viewers/win_help.h"
 #include "support/temp_windows_dir.h"
 
 namespace kestsss {

@@ -6,8 +6,8 @@
 #include <QImage>
 #include <chrono>
 
-#include "platform/picture.h"
-#include "platform/picture_cage.h"
+#include "pictures/picture.h"
+#include "pictures/picture_cage.h"
 #include "support/hostile_pictures.h"
 #include "support/temp_windows_dir.h"
 

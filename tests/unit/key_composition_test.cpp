@@ -1,7 +1,7 @@
 // The one reading of keys of every password field: dead keys and Compose sequences make one
 // character by the locale's compose table, a key that breaks a sequence off acts as itself,
 // and modifiers do not count.
-#include "platform/key_composition.h"
+#include "password/key_composition.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

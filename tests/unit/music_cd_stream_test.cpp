@@ -1,7 +1,7 @@
 // Reading a disc's sectors past a scratch. A scratched disc cannot be had on a test machine
 // (an image reads every sector it holds), so a drive that refuses any command touching its
 // bad sectors stands in for one.
-#include "platform/music_cd_stream.h"
+#include "music/music_cd_stream.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/music_control.h"
+#include "music/music_control.h"
 #include "support/audio_analysis.h"
 #include "support/cd_image.h"
 #include "support/fresh_process.h"

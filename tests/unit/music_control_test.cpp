@@ -1,7 +1,7 @@
 // The music control on a real output: SDL's disk driver writes what it plays, and the
 // tests listen to that. The output opens once per process with the driver named at that
 // moment, so every case runs in a fresh copy of this program.
-#include "platform/music_control.h"
+#include "music/music_control.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/sound.h"
+#include "audio/sound.h"
 #include "support/audio_analysis.h"
 #include "support/cd_image.h"
 #include "support/fresh_process.h"

@@ -9,7 +9,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "platform/profile.h"
+#include "profile/profile.h"
 #include "settings/settings.h"
 #include "support/temp_windows_dir.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/screen_saver_activation.h"
+#include "lock/screen_saver_activation.h"
 
 namespace kestsss::platform {
 namespace {

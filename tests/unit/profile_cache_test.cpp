@@ -1,7 +1,7 @@
 // Profile reads keep the last file they read: every change of it must still show at the next
 // read. The files here are old enough to be kept when first read, so each change below meets a
 // kept copy; the changes leave the size, and the modification time, as they were.
-#include "platform/profile_cache.h"
+#include "profile/profile_cache.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -17,7 +17,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/profile.h"
+#include "profile/profile.h"
 #include "support/temp_windows_dir.h"
 
 namespace kestsss::platform {

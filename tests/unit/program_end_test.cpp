@@ -1,7 +1,7 @@
 // A termination signal ends the program whatever its user-interface thread is doing: the
 // handler runs there when that thread is free, and the signal thread ends the process
 // itself when it is not. Each case is a child process, ended by a real signal.
-#include "platform/program_end.h"
+#include "program/program_end.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "settings/run_lock.h"
+#include "lock/run_lock.h"
 #include "support/temp_windows_dir.h"
 
 namespace kestsss {

@@ -1,7 +1,7 @@
 // Sound effects played through SDL's disk audio driver, so that what was heard can be
 // measured. The output opens once per process with the driver named at that moment, so
 // every case runs in a fresh copy of this program.
-#include "platform/sound.h"
+#include "audio/sound.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/audio_output.h"
+#include "audio/audio_output.h"
 #include "support/disk_audio.h"
 #include "support/fresh_process.h"
 #include "support/temp_windows_dir.h"

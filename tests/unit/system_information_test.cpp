@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/system_info.h"
+#include "system/system_info.h"
 
 namespace kestsss {
 namespace {

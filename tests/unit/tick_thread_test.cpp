@@ -1,6 +1,6 @@
 // The movement's clock: ticks on a thread of their own, and work handed from a tick to the
 // user-interface thread.
-#include "platform/tick_thread.h"
+#include "program/tick_thread.h"
 
 #include <gtest/gtest.h>
 

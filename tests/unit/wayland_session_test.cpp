@@ -1,4 +1,4 @@
-#include "platform/wayland_session.h"
+#include "lock/wayland_session.h"
 
 #include <gtest/gtest.h>
 

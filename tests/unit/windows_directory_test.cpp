@@ -1,4 +1,4 @@
-#include "platform/windows_directory.h"
+#include "files/windows_directory.h"
 
 #include <gtest/gtest.h>
 #include <pwd.h>

@@ -23,7 +23,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/profile.h"
+#include "profile/profile.h"
 #include "support/temp_windows_dir.h"
 
 namespace {

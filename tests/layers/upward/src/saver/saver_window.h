@@ -1,4 +1,4 @@
 #pragma once
 
-#include "platform/clock.h"
+#include "program/clock.h"
 #include "unlock/input_watch.h"

@@ -2,4 +2,4 @@
 
 #include <QWidget>
 
-#include "platform/clock.h"
+#include "program/clock.h"

@@ -1,0 +1,119 @@
+#include "files/windows_directory.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <system_error>
+
+namespace kestsss::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+bool IsAbsolute(const std::string& path) {
+    return !path.empty() && path.front() == '/';
+}
+
+// HOME, else the user database's home, else the temporary directory.
+fs::path HomeDirectory() {
+    if (std::string home = Environment("HOME"); !home.empty())
+        return home;
+    if (const passwd* user = ::getpwuid(::getuid()); user != nullptr && user->pw_dir != nullptr)
+        return user->pw_dir;
+    return fs::temp_directory_path();
+}
+
+// The user's configuration directory. Qt 6.4 answers it from XDG_CONFIG_HOME or HOME but
+// takes a relative XDG_CONFIG_HOME as it stands, which the base directory convention says
+// to ignore, and a missing HOME as "/", where the user database knows the home; those cases
+// fall back on the home's ".config".
+fs::path ConfigHome() {
+    const std::string configHome = Environment("XDG_CONFIG_HOME");
+    const bool qtAnswersRight =
+        IsAbsolute(configHome) || (configHome.empty() && !Environment("HOME").empty());
+    if (!qtAnswersRight)
+        return HomeDirectory() / ".config";
+    return QFile::encodeName(
+               QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+        .toStdString();
+}
+
+std::string WithoutTrailingSlashes(std::string path) {
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+std::string WorkOutWindowsDirectory() {
+    if (std::string chosen = Environment("KESTSSS_WINDIR"); !chosen.empty())
+        return WithoutTrailingSlashes(chosen);
+    return (ConfigHome() / "kestsss").lexically_normal().string();
+}
+
+// Whether the variable has the value kept: compared in place, as every settings read asks.
+bool Holds(const char* name, const std::string& kept) {
+    const char* value = std::getenv(name);
+    return (value != nullptr ? std::string_view(value) : std::string_view()) == kept;
+}
+
+// The variables the directory is worked out from; the user database is asked only without
+// HOME, and a user's home does not move during a run.
+struct DirectorySources {
+    std::string windowsDirectory = Environment("KESTSSS_WINDIR");
+    std::string configHome = Environment("XDG_CONFIG_HOME");
+    std::string home = Environment("HOME");
+
+    bool StillHold() const {
+        return Holds("KESTSSS_WINDIR", windowsDirectory) && Holds("XDG_CONFIG_HOME", configHome) &&
+               Holds("HOME", home);
+    }
+};
+
+struct WorkedOut {
+    DirectorySources sources;
+    std::string directory;
+};
+
+}  // namespace
+
+// Every settings read asks for the directory, and the configuration home comes from Qt at
+// some cost: the answer is kept until one of its variables changes. It is never destroyed:
+// the step thread reads settings until the process is gone, also while exit runs the
+// destructors of statics.
+std::string GetWindowsDirectory() {
+    static std::mutex lock;
+    static auto* const last = new std::optional<WorkedOut>;
+    const std::lock_guard guard(lock);
+    if (!*last || !(*last)->sources.StillHold())
+        *last = WorkedOut{DirectorySources{}, WorkOutWindowsDirectory()};
+    return (*last)->directory;
+}
+
+bool EnsureWindowsDirectory() {
+    const fs::path directory = GetWindowsDirectory();
+    std::error_code error;
+    if (fs::is_directory(directory, error))
+        return true;
+    // Created for its owner alone: it holds control.ini with the stored password. A
+    // directory that exists already keeps its mode.
+    fs::create_directories(directory.parent_path(), error);
+    if (::mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST)
+        return false;
+    return fs::is_directory(directory, error);
+}
+
+}  // namespace kestsss::platform

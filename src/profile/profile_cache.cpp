@@ -1,0 +1,121 @@
+#include "profile/profile_cache.h"
+
+#include <time.h>
+
+#include <map>
+#include <mutex>
+#include <utility>
+
+namespace kestsss::platform::profile_cache {
+namespace {
+
+// What tells one version of a file from another.
+struct Stamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    timespec changed{};
+};
+
+bool operator==(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool operator==(const Stamp& a, const Stamp& b) {
+    return a.device == b.device && a.inode == b.inode && a.size == b.size &&
+           a.modified == b.modified && a.changed == b.changed;
+}
+
+Stamp StampOf(const struct stat& status) {
+    return Stamp{status.st_dev, status.st_ino, status.st_size, status.st_mtim, status.st_ctim};
+}
+
+// The clock the kernel stamps files with: a change made after this moment carries a change
+// time no earlier than it.
+timespec FileClockNow() {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    return now;
+}
+
+// Whether the file's last change lies far enough before `readAt` that any later change gets
+// another change time, whatever the file system's granularity.
+bool SettledBefore(const timespec& changed, const timespec& readAt) {
+    constexpr long long NanosecondsPerSecond = 1'000'000'000;
+    const long long age =
+        (static_cast<long long>(readAt.tv_sec) - changed.tv_sec) * NanosecondsPerSecond +
+        (readAt.tv_nsec - changed.tv_nsec);
+    return age >= SettledSeconds * NanosecondsPerSecond;
+}
+
+// A bound on the values kept for one file; callers ask for a few keys, a stranger many.
+constexpr size_t MostValuesKept = 64;
+
+struct KeptFile {
+    std::string path;
+    Stamp stamp;
+    std::string text;
+    // Values looked up in `text`, by section, key and quotes.
+    std::map<std::string, std::optional<std::string>, std::less<>> values;
+};
+
+std::mutex keptLock;
+// Never destroyed: the step thread reads settings until the process is gone, also while
+// exit runs the destructors of statics.
+std::optional<KeptFile>& kept = *new std::optional<KeptFile>;
+
+std::string ValueKey(std::string_view section, std::string_view key, profile_text::Quotes quotes) {
+    std::string name;
+    name.reserve(section.size() + key.size() + 2);
+    name.append(section).push_back('\0');
+    name.append(key).push_back(quotes == profile_text::Quotes::Kept ? 'k' : 'r');
+    return name;
+}
+
+// The kept file when it is the one now at `path`.
+KeptFile* CurrentCopy(const std::string& path) {
+    if (!kept || kept->path != path)
+        return nullptr;
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0 || !(StampOf(status) == kept->stamp))
+        return nullptr;
+    return &*kept;
+}
+
+std::optional<std::string> LookUp(KeptFile& file, std::string_view section, std::string_view key,
+                                  profile_text::Quotes quotes) {
+    std::string name = ValueKey(section, key, quotes);
+    if (const auto found = file.values.find(name); found != file.values.end())
+        return found->second;
+    std::optional<std::string> value;
+    if (const auto view = profile_text::FindValue(file.text, section, key, quotes))
+        value.emplace(*view);
+    if (file.values.size() >= MostValuesKept)
+        file.values.clear();
+    file.values.emplace(std::move(name), value);
+    return value;
+}
+
+}  // namespace
+
+std::optional<std::string> FindValue(const std::string& path, std::string_view section,
+                                     std::string_view key, profile_text::Quotes quotes,
+                                     const std::function<FreshRead()>& readFresh) {
+    const std::lock_guard lock(keptLock);
+    if (KeptFile* copy = CurrentCopy(path))
+        return LookUp(*copy, section, key, quotes);
+    kept.reset();
+    const timespec readAt = FileClockNow();
+    FreshRead fresh = readFresh();
+    KeptFile file{path, {}, std::move(fresh.text), {}};
+    const bool keep = fresh.status && SettledBefore(fresh.status->st_ctim, readAt);
+    if (fresh.status)
+        file.stamp = StampOf(*fresh.status);
+    std::optional<std::string> value = LookUp(file, section, key, quotes);
+    if (keep)
+        kept = std::move(file);
+    return value;
+}
+
+}  // namespace kestsss::platform::profile_cache
