@@ -131,7 +131,7 @@ std::pair<std::string, double> WakeupsPerSecond(const std::map<pid_t, ThreadSlee
     for (const auto& [id, thread] : after) {
         const auto earlier = before.find(id);
         const long sleeps = thread.sleeps - (earlier != before.end() ? earlier->second.sleeps : 0);
-        const double rate = sleeps / seconds;
+        const double rate = static_cast<double>(sleeps) / seconds;
         total += rate;
         std::string name = thread.name;
         std::replace_if(
