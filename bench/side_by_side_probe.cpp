@@ -135,8 +135,7 @@ std::pair<std::string, double> WakeupsPerSecond(const std::map<pid_t, ThreadSlee
         total += rate;
         std::string name = thread.name;
         std::replace_if(
-            name.begin(), name.end(), [](char c) { return c == ' ' || c == ',' || c == ':'; },
-            '_');
+            name.begin(), name.end(), [](char c) { return c == ' ' || c == ',' || c == ':'; }, '_');
         if (const int count = ++seen[name]; count > 1)
             name += "/" + std::to_string(count);
         char figure[32];

@@ -39,15 +39,15 @@ constexpr std::uint16_t FaceHeight = 125;
 // watch here.
 bool ReportsNoChanges(const std::string& directory) {
     constexpr std::array<long, 9> Remote{
-        0x6969,             // NFS
-        0x517B,             // SMB
-        0xFF534D42,         // CIFS
-        0xFE534D42,         // SMB2
-        0x65735546,         // FUSE
-        0x73757245,         // Coda
-        0x6B414653,         // AFS
-        0x01021997,         // 9P
-        0x00C36400,         // Ceph
+        0x6969,      // NFS
+        0x517B,      // SMB
+        0xFF534D42,  // CIFS
+        0xFE534D42,  // SMB2
+        0x65735546,  // FUSE
+        0x73757245,  // Coda
+        0x6B414653,  // AFS
+        0x01021997,  // 9P
+        0x00C36400,  // Ceph
     };
     struct statfs about {};
     if (statfs(directory.c_str(), &about) != 0)
