@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <mutex>
 #include <optional>
 #include <system_error>
 
@@ -91,14 +90,17 @@ struct WorkedOut {
 }  // namespace
 
 // Every settings read asks for the directory, and the configuration home comes from Qt at
-// some cost: the answer is kept until one of its variables changes.
-std::string GetWindowsDirectory() {
-    static std::mutex lock;
-    static std::optional<WorkedOut> last;
-    const std::lock_guard guard(lock);
+// some cost: the answer is kept until one of its variables changes. Each thread keeps its
+// own, so that the step thread's read every tick takes no lock.
+const std::string& WindowsDirectoryOfThisThread() {
+    thread_local std::optional<WorkedOut> last;
     if (!last || !last->sources.StillHold())
         last = WorkedOut{DirectorySources{}, WorkOutWindowsDirectory()};
     return last->directory;
+}
+
+std::string GetWindowsDirectory() {
+    return WindowsDirectoryOfThisThread();
 }
 
 bool EnsureWindowsDirectory() {

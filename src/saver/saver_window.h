@@ -4,8 +4,9 @@
 #include <QColor>
 #include <QTimer>
 #include <QWidget>
+#include <atomic>
+#include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -144,10 +145,11 @@ class SaverWindow : public QWidget, private Stage {
     QTimer screenCheck_;
     std::unique_ptr<platform::ServerPicture> serverPicture_;
     bool backgroundDrawnByServer_ = false;
-    // Where MovingPicture stands and how large it is: written by the steps, which may run on
-    // the step thread, and read by the input handlers.
-    mutable std::mutex pictureAreaLock_;
-    QRect pictureArea_;
+    // Where MovingPicture stands and how large it is, each as two 32-bit halves of one word:
+    // written by the steps, which may run on the step thread, and read by the input handlers
+    // and the redraw after an exposure, none of which takes a lock for it.
+    std::atomic<std::uint64_t> picturePlace_ = 0;
+    std::atomic<std::uint64_t> pictureSize_ = 0;
     // Made last, stopped first: its ticks use everything above.
     platform::TickThread stepThread_;
 };
