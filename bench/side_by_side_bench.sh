@@ -2,9 +2,10 @@
 # The saver side by side with the classic X saver xlock (one bouncing ball, a step every
 # 10 ms) and with the least a Qt 6 full-screen program does (bench/qt_floor_window.cpp), on
 # the same Xvfb, interleaved: every round starts each of them once, in a turning order. A
-# fourth, bench/tick_floor.cpp, is the least a saver tick can cost here (a wait on the
-# kernel's clock, one stat of control.ini, one copy of a face-sized picture; plain xcb): the
-# floor of the saver's own movement, below which no design of it can go.
+# fourth, bench/tick_floor.cpp, is the least a correct saver tick can cost here (one thread
+# in one epoll over a timerfd, an inotify watch on control.ini's directory and the X
+# connection; one copy of a face-sized picture and one flush a tick; plain xcb): the floor of
+# the saver's own movement, below which no design of it can go.
 # For each run bench/side_by_side_probe.cpp measures, from outside the program:
 #   first frame  ms from just before the start to the map of the first window ("map") and to
 #                the first change of the screen's top-left 16x16 pixels ("frame"), polled
@@ -18,6 +19,10 @@
 #                over the CPU figures' seconds (a tick every 10 ms is 100 a second)
 # and the script prints medians with [min-max] over the rounds, and the ratios of each round
 # (saver over the other program of the same round) as a median with their range.
+#
+# CPU figures of a busy machine are noisy: pin the whole bench to cores of its own
+# (taskset -c 13,14 bench/side_by_side_bench.sh) and give it long windows
+# (KESTSSS_BENCH_CPU_SECONDS=60, which also takes in the bursts xlock makes about every 30 s).
 #
 #   bench/side_by_side_bench.sh [ROUNDS]   (default 5; the build in $KESTSSS_BUILD_DIR or
 #                                           build/; xlock in $KESTSSS_BENCH_XLOCK or
