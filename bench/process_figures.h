@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 
 // Seconds on the processor of all of a process's threads so far.
@@ -31,4 +32,31 @@ inline long StatusKilobytes(pid_t pid, const char* field) {
             return std::stol(line.substr(std::strlen(field)));
     }
     return -1;
+}
+
+// One thread of a process: its name and how often it has gone to sleep of its own accord,
+// each of which is one wake-up when it runs again.
+struct ThreadSleeps {
+    std::string name;
+    long sleeps = 0;
+};
+
+// The threads of a process now, by thread id.
+inline std::map<pid_t, ThreadSleeps> ThreadSleepCounts(pid_t pid) {
+    std::map<pid_t, ThreadSleeps> threads;
+    std::error_code error;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+        std::ifstream in(task.path() / "status");
+        ThreadSleeps thread;
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.rfind("Name:", 0) == 0)
+                thread.name = line.substr(line.find_first_not_of(" \t", 5));
+            else if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+                thread.sleeps = std::stol(line.substr(std::strlen("voluntary_ctxt_switches:")));
+        }
+        threads[std::stoi(task.path().filename().string())] = thread;
+    }
+    return threads;
 }

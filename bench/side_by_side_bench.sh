@@ -2,9 +2,10 @@
 # The saver side by side with the classic X saver xlock (one bouncing ball, a step every
 # 10 ms) and with the least a Qt 6 full-screen program does (bench/qt_floor_window.cpp), on
 # the same Xvfb, interleaved: every round starts each of them once, in a turning order. A
-# fourth, bench/tick_floor.cpp, is the least a saver tick can cost here (a wait on the
-# kernel's clock, one stat of control.ini, one copy of a face-sized picture; plain xcb): the
-# floor of the saver's own movement, below which no design of it can go.
+# fourth, bench/tick_floor.cpp, is the least a correct saver tick can cost here (one thread
+# in one epoll over a timerfd, an inotify watch on control.ini's directory and the X
+# connection; one copy of a face-sized picture and one flush a tick; plain xcb): the floor of
+# the saver's own movement, below which no design of it can go.
 # For each run bench/side_by_side_probe.cpp measures, from outside the program:
 #   first frame  ms from just before the start to the map of the first window ("map") and to
 #                the first change of the screen's top-left 16x16 pixels ("frame"), polled
@@ -14,8 +15,14 @@
 #   frames/s     changes of a small box around the moving thing, read every 2 ms (1920x1080
 #                only: these reads cost the server, so they come after the CPU figures)
 #   peak         the program's VmHWM at the end of the run
+#   wake-ups     how often a second each thread of the program and of the X server woke,
+#                over the CPU figures' seconds (a tick every 10 ms is 100 a second)
 # and the script prints medians with [min-max] over the rounds, and the ratios of each round
 # (saver over the other program of the same round) as a median with their range.
+#
+# CPU figures of a busy machine are noisy: pin the whole bench to cores of its own
+# (taskset -c 13,14 bench/side_by_side_bench.sh) and give it long windows
+# (KESTSSS_BENCH_CPU_SECONDS=60, which also takes in the bursts xlock makes about every 30 s).
 #
 #   bench/side_by_side_bench.sh [ROUNDS]   (default 5; the build in $KESTSSS_BUILD_DIR or
 #                                           build/; xlock in $KESTSSS_BENCH_XLOCK or
@@ -150,6 +157,34 @@ ratio_of() {
 }
 ratio() { ratio_of "$1" kestsss "$2" "$3"; }
 
+# The median of each thread's wake-ups a second over the rounds, from a field of
+# "name:rate,..." lists, as "name rate" pairs in the order of the first round.
+threads_of() {
+    awk -v size="$1" -v name="$2" -v key="$3" '
+        $1 == size && $2 == name {
+            for (i = 4; i <= NF; ++i) {
+                split($i, kv, "=")
+                if (kv[1] != key || kv[2] == "-") continue
+                k = split(kv[2], parts, ",")
+                for (j = 1; j <= k; ++j) {
+                    split(parts[j], nr, ":")
+                    if (!(nr[1] in count)) order[n++] = nr[1]
+                    v[nr[1], count[nr[1]]++] = nr[2]
+                }
+            }
+        }
+        END {
+            if (n == 0) { printf "-"; exit }
+            for (t = 0; t < n; ++t) {
+                name = order[t]; c = count[name]
+                for (i = 0; i < c; ++i) w[i] = v[name, i]
+                for (i = 1; i < c; ++i) for (j = i; j > 0 && w[j - 1] > w[j]; --j) { x = w[j]; w[j] = w[j - 1]; w[j - 1] = x }
+                m = c % 2 ? w[(c - 1) / 2] : (w[c / 2 - 1] + w[c / 2]) / 2
+                printf "%s%s %.1f", (t ? ", " : ""), name, m
+            }
+        }' "$work/figures"
+}
+
 printf '\nside by side, %s rounds, CPU over %s s; median [min-max]\n' "$rounds" "$cpu_seconds"
 for size in $sizes; do
     printf '\n%s\n' "$size"
@@ -181,6 +216,14 @@ for size in $sizes; do
             "$(ratio "$size" before client_cpu+xserver_cpu)" \
             "$(ratio "$size" before first_frame_ms)" "$(ratio "$size" before peak_kb)"
     fi
+    printf 'wake-ups a second (a tick every 10 ms is 100), median [min-max]; by thread, medians\n'
+    for name in kestsss ${baseline:+before} xlock qt-floor tick-floor; do
+        printf '%-10s client %-20s X server %-20s\n' "$name" \
+            "$(summary "$size" "$name" client_wakeups 1 %.1f)" \
+            "$(summary "$size" "$name" xserver_wakeups 1 %.1f)"
+        printf '%-10s   client threads: %s\n' "" "$(threads_of "$size" "$name" client_threads)"
+        printf '%-10s   X threads:      %s\n' "" "$(threads_of "$size" "$name" xserver_threads)"
+    done
 done
 if [ -n "${KESTSSS_BENCH_KEEP:-}" ]; then
     cp "$work/figures" "$KESTSSS_BENCH_KEEP"

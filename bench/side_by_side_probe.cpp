@@ -13,6 +13,10 @@
 //   not black) is read every 2 ms and every change of its content counts as one frame; the
 //   box follows the thing. These reads cost the server time, so they come after the CPU
 //   figures.
+// - wake-ups: over the same seconds as the CPU, how often a second each thread of the program
+//   and of the X server went to sleep of its own accord (and so woke again), from each
+//   thread's voluntary context switches: the totals, and each thread by name
+//   ("name:rate,..."; a second thread of the same name as "name/2").
 // - memory: the program's peak resident size (VmHWM) just before it is ended with SIGTERM.
 //
 // Prints one line of key=value figures; exits 2 when the program never showed.
@@ -29,9 +33,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "process_figures.h"
@@ -112,6 +118,31 @@ bool NearEdge(const Area& thing, const Area& box, const Area& screen) {
     const bool bottom =
         box.y + box.height - (thing.y + thing.height) < Slack && box.y + box.height < screen.height;
     return left || top || right || bottom;
+}
+
+// Wake-ups a second of each thread between two counts, as "name:rate,name:rate", and their
+// sum; a thread that came meanwhile counts from none.
+std::pair<std::string, double> WakeupsPerSecond(const std::map<pid_t, ThreadSleeps>& before,
+                                                const std::map<pid_t, ThreadSleeps>& after,
+                                                double seconds) {
+    std::string threads;
+    std::map<std::string, int> seen;
+    double total = 0;
+    for (const auto& [id, thread] : after) {
+        const auto earlier = before.find(id);
+        const long sleeps = thread.sleeps - (earlier != before.end() ? earlier->second.sleeps : 0);
+        const double rate = static_cast<double>(sleeps) / seconds;
+        total += rate;
+        std::string name = thread.name;
+        std::replace_if(
+            name.begin(), name.end(), [](char c) { return c == ' ' || c == ',' || c == ':'; }, '_');
+        if (const int count = ++seen[name]; count > 1)
+            name += "/" + std::to_string(count);
+        char figure[32];
+        std::snprintf(figure, sizeof figure, ":%.1f", rate);
+        threads += (threads.empty() ? "" : ",") + name + figure;
+    }
+    return {threads.empty() ? "-" : threads, total};
 }
 
 pid_t Start(char** command) {
@@ -231,13 +262,19 @@ int main(int argc, char** argv) {
     }
 
     std::this_thread::sleep_for(SettleTime);
+    const auto programSleeps = ThreadSleepCounts(program);
+    const auto serverSleeps = ThreadSleepCounts(server);
     const double programBefore = CpuSeconds(program);
     const double serverBefore = CpuSeconds(server);
     const auto cpuStart = Clock::now();
     std::this_thread::sleep_for(std::chrono::duration<double>(cpuSeconds));
+    const double programAfter = CpuSeconds(program);
+    const double serverAfter = CpuSeconds(server);
     const double wall = MillisecondsSince(cpuStart) / 1000;
-    const double programCpu = (CpuSeconds(program) - programBefore) / wall;
-    const double serverCpu = (CpuSeconds(server) - serverBefore) / wall;
+    const auto programWakeups = WakeupsPerSecond(programSleeps, ThreadSleepCounts(program), wall);
+    const auto serverWakeups = WakeupsPerSecond(serverSleeps, ThreadSleepCounts(server), wall);
+    const double programCpu = (programAfter - programBefore) / wall;
+    const double serverCpu = (serverAfter - serverBefore) / wall;
 
     const double frames = frameSeconds > 0 ? FramesPerSecond(display, screen, frameSeconds) : -1;
     const long peak = StatusKilobytes(program, "VmHWM:");
@@ -246,8 +283,10 @@ int main(int argc, char** argv) {
 
     std::printf(
         "map_ms=%.1f first_frame_ms=%.1f client_cpu=%.5f xserver_cpu=%.5f frames_per_s=%.1f "
-        "peak_kb=%ld\n",
-        first.mapMs, first.paintMs, programCpu, serverCpu, frames, peak);
+        "peak_kb=%ld client_wakeups=%.1f xserver_wakeups=%.1f client_threads=%s "
+        "xserver_threads=%s\n",
+        first.mapMs, first.paintMs, programCpu, serverCpu, frames, peak, programWakeups.second,
+        serverWakeups.second, programWakeups.first.c_str(), serverWakeups.first.c_str());
     XCloseDisplay(display);
     return 0;
 }

@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <mutex>
 #include <optional>
 #include <system_error>
 
@@ -91,16 +90,17 @@ struct WorkedOut {
 }  // namespace
 
 // Every settings read asks for the directory, and the configuration home comes from Qt at
-// some cost: the answer is kept until one of its variables changes. It is never destroyed:
-// the step thread reads settings until the process is gone, also while exit runs the
-// destructors of statics.
+// some cost: the answer is kept until one of its variables changes. Each thread keeps its
+// own, so that the step thread's read every tick takes no lock.
+const std::string& WindowsDirectoryOfThisThread() {
+    thread_local std::optional<WorkedOut> last;
+    if (!last || !last->sources.StillHold())
+        last = WorkedOut{DirectorySources{}, WorkOutWindowsDirectory()};
+    return last->directory;
+}
+
 std::string GetWindowsDirectory() {
-    static std::mutex lock;
-    static auto* const last = new std::optional<WorkedOut>;
-    const std::lock_guard guard(lock);
-    if (!*last || !(*last)->sources.StillHold())
-        *last = WorkedOut{DirectorySources{}, WorkOutWindowsDirectory()};
-    return (*last)->directory;
+    return WindowsDirectoryOfThisThread();
 }
 
 bool EnsureWindowsDirectory() {

@@ -9,6 +9,10 @@ namespace kestsss::platform {
 // slash. The directory may not exist yet.
 std::string GetWindowsDirectory();
 
+// The same without a copy, for a read many times a second: valid until this thread's next
+// call of either.
+const std::string& WindowsDirectoryOfThisThread();
+
 // Creates the Windows directory (and its parents) when it does not exist yet.
 bool EnsureWindowsDirectory();
 

@@ -28,16 +28,23 @@ bool HasDirectory(std::string_view file) {
     return file.find('/') != std::string_view::npos;
 }
 
-// The file's path as named, before any lookup: a name without a directory lies in the
-// Windows directory. Joined by hand, as std::filesystem would join them: every settings read
-// asks for it.
-std::string NamedPath(std::string_view file) {
-    if (HasDirectory(file))
-        return std::string(file);
-    std::string path = GetWindowsDirectory();
+// The file's path as named, before any lookup, into `path`: a name without a directory lies
+// in the Windows directory. Joined by hand, as std::filesystem would join them, into room
+// kept from the last time: every settings read asks for it.
+void NamedPathInto(std::string& path, std::string_view file) {
+    if (HasDirectory(file)) {
+        path.assign(file);
+        return;
+    }
+    path.assign(WindowsDirectoryOfThisThread());
     if (!path.empty() && path.back() != '/')
         path += '/';
     path += file;
+}
+
+std::string NamedPath(std::string_view file) {
+    std::string path;
+    NamedPathInto(path, file);
     return path;
 }
 
@@ -381,7 +388,9 @@ int CopyProfileValue(std::string_view section, std::string_view key, std::string
                      char* buffer, int size, std::string_view file, profile_text::Quotes quotes) {
     if (buffer == nullptr || size <= 0)
         return 0;
-    const std::string path = NamedPath(file);
+    thread_local std::string named;
+    NamedPathInto(named, file);
+    const std::string& path = named;
     const std::optional<std::string> found = profile_cache::FindValue(
         path, section, key, quotes, [&path] { return ReadProfileText(path); });
     const std::string_view value = found ? std::string_view(*found) : defaultValue;

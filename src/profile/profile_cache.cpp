@@ -3,8 +3,9 @@
 #include <time.h>
 
 #include <map>
-#include <mutex>
 #include <utility>
+
+#include "profile/file_change_watch.h"
 
 namespace kestsss::platform::profile_cache {
 namespace {
@@ -54,38 +55,52 @@ constexpr size_t MostValuesKept = 64;
 
 struct KeptFile {
     std::string path;
+    // Where the kernel tells of the file's changes; else the stamp tells.
+    std::optional<FileChangeWatch> watch;
     Stamp stamp;
     std::string text;
     // Values looked up in `text`, by section, key and quotes.
     std::map<std::string, std::optional<std::string>, std::less<>> values;
 };
 
-std::mutex keptLock;
-// Never destroyed: the step thread reads settings until the process is gone, also while
-// exit runs the destructors of statics.
-std::optional<KeptFile>& kept = *new std::optional<KeptFile>;
+// This thread's kept file, and the name of a value being looked up, whose room is kept so
+// that a read allocates nothing.
+struct ThreadCopy {
+    std::optional<KeptFile> kept;
+    std::string valueKey;
+    // The path whose last read found no file by its name, and so nothing to keep: its next
+    // read sets no watch either, which would cost more than the read.
+    std::string notFound;
+};
 
-std::string ValueKey(std::string_view section, std::string_view key, profile_text::Quotes quotes) {
-    std::string name;
-    name.reserve(section.size() + key.size() + 2);
+thread_local ThreadCopy threadCopy;
+
+std::string_view ValueKey(std::string& name, std::string_view section, std::string_view key,
+                          profile_text::Quotes quotes) {
+    name.clear();
     name.append(section).push_back('\0');
     name.append(key).push_back(quotes == profile_text::Quotes::Kept ? 'k' : 'r');
     return name;
 }
 
+bool Unchanged(KeptFile& file) {
+    if (file.watch)
+        return !file.watch->Changed();
+    struct stat status {};
+    return ::stat(file.path.c_str(), &status) == 0 && StampOf(status) == file.stamp;
+}
+
 // The kept file when it is the one now at `path`.
 KeptFile* CurrentCopy(const std::string& path) {
-    if (!kept || kept->path != path)
-        return nullptr;
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0 || !(StampOf(status) == kept->stamp))
+    std::optional<KeptFile>& kept = threadCopy.kept;
+    if (!kept || kept->path != path || !Unchanged(*kept))
         return nullptr;
     return &*kept;
 }
 
 std::optional<std::string> LookUp(KeptFile& file, std::string_view section, std::string_view key,
                                   profile_text::Quotes quotes) {
-    std::string name = ValueKey(section, key, quotes);
+    const std::string_view name = ValueKey(threadCopy.valueKey, section, key, quotes);
     if (const auto found = file.values.find(name); found != file.values.end())
         return found->second;
     std::optional<std::string> value;
@@ -93,7 +108,7 @@ std::optional<std::string> LookUp(KeptFile& file, std::string_view section, std:
         value.emplace(*view);
     if (file.values.size() >= MostValuesKept)
         file.values.clear();
-    file.values.emplace(std::move(name), value);
+    file.values.emplace(std::string(name), value);
     return value;
 }
 
@@ -102,19 +117,26 @@ std::optional<std::string> LookUp(KeptFile& file, std::string_view section, std:
 std::optional<std::string> FindValue(const std::string& path, std::string_view section,
                                      std::string_view key, profile_text::Quotes quotes,
                                      const std::function<FreshRead()>& readFresh) {
-    const std::lock_guard lock(keptLock);
     if (KeptFile* copy = CurrentCopy(path))
         return LookUp(*copy, section, key, quotes);
-    kept.reset();
+    threadCopy.kept.reset();
     const timespec readAt = FileClockNow();
+    // Set before the read: a change during or after it is told at the next read.
+    std::optional<FileChangeWatch> watch;
+    if (threadCopy.notFound != path)
+        watch = FileChangeWatch::Start(path);
     FreshRead fresh = readFresh();
-    KeptFile file{path, {}, std::move(fresh.text), {}};
-    const bool keep = fresh.status && SettledBefore(fresh.status->st_ctim, readAt);
+    if (fresh.status)
+        threadCopy.notFound.clear();
+    else
+        threadCopy.notFound = path;
+    KeptFile file{path, std::move(watch), {}, std::move(fresh.text), {}};
+    const bool keep = fresh.status && (file.watch || SettledBefore(fresh.status->st_ctim, readAt));
     if (fresh.status)
         file.stamp = StampOf(*fresh.status);
     std::optional<std::string> value = LookUp(file, section, key, quotes);
     if (keep)
-        kept = std::move(file);
+        threadCopy.kept = std::move(file);
     return value;
 }
 

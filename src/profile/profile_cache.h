@@ -1,12 +1,16 @@
 // The last profile file read, kept with the values looked up in it, for as long as the file
-// provably has not changed since: a settings read a hundred times a second then costs one
-// stat instead of an open, a read and a parse of the whole file.
+// provably has not changed since: a settings read a hundred times a second then costs a look
+// at a change watch instead of an open, a read and a parse of the whole file.
 //
-// The copy is trusted only while the file's device, inode, size, modification and change
-// times are as they were at the read, and only when its last change was at least
-// SettledSeconds older than that read: a file system that keeps whole seconds (or two) could
-// otherwise let a second edit within the same tick leave every time as it was. Anything else
-// reads the file afresh.
+// Where the kernel tells of every change of the file (FileChangeWatch), the copy is trusted
+// until a change is told; the watch is set before the file is read, so no change is missed.
+// Elsewhere the copy is trusted only while the file's device, inode, size, modification and
+// change times are as they were at the read (one stat a read), and only when its last change
+// was at least SettledSeconds older than that read: a file system that keeps whole seconds
+// (or two) could otherwise let a second edit within the same tick leave every time as it
+// was. Anything else reads the file afresh.
+//
+// Each thread keeps its own copy: the step thread's read every tick then takes no lock.
 #pragma once
 
 #include <sys/stat.h>

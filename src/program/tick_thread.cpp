@@ -1,5 +1,7 @@
 #include "program/tick_thread.h"
 
+#include <pthread.h>
+
 #include <QMetaObject>
 #include <cerrno>
 #include <ctime>
@@ -55,6 +57,8 @@ void TickThread::Stop() {
 }
 
 void TickThread::Run() {
+    // Named, so that the ticks' thread can be told from the others in /proc and in a profile.
+    pthread_setname_np(pthread_self(), "kestsss-ticks");
     timespec due{};
     clock_gettime(CLOCK_MONOTONIC, &due);
     due = Later(due, interval_);

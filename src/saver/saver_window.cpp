@@ -24,6 +24,19 @@ constexpr char FirstRunText[] =
 
 constexpr QRect FirstRunNoticeArea(8, 8, 353, 41);
 
+// Two coordinates as one word, so that a place or a size is written and read whole without a
+// lock. Relaxed: each is a value on its own, ordered with nothing else.
+std::uint64_t Pair(int first, int second) {
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(first)) << 32) |
+           static_cast<std::uint32_t>(second);
+}
+int First(std::uint64_t pair) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(pair >> 32));
+}
+int Second(std::uint64_t pair) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(pair));
+}
+
 // The pattern box's own picture: what it tiles when no pattern picture loads.
 QPixmap BlackTile() {
     QPixmap tile(32, 32);
@@ -205,29 +218,25 @@ void SaverWindow::PresentPicture() {
 }
 
 int SaverWindow::Left() const {
-    return PictureArea().left();
+    return First(picturePlace_.load(std::memory_order_relaxed));
 }
 int SaverWindow::Top() const {
-    return PictureArea().top();
+    return Second(picturePlace_.load(std::memory_order_relaxed));
 }
 int SaverWindow::Width() const {
-    return PictureArea().width();
+    return First(pictureSize_.load(std::memory_order_relaxed));
 }
 int SaverWindow::Height() const {
-    return PictureArea().height();
+    return Second(pictureSize_.load(std::memory_order_relaxed));
 }
 QRect SaverWindow::PictureArea() const {
-    const std::lock_guard held(pictureAreaLock_);
-    return pictureArea_;
+    return QRect(Left(), Top(), Width(), Height());
 }
 
 // While the server draws the picture its widget stays where it is, hidden: a widget is the
 // user-interface thread's alone.
 void SaverWindow::MovePicture(int left, int top) {
-    {
-        const std::lock_guard held(pictureAreaLock_);
-        pictureArea_.moveTo(left, top);
-    }
+    picturePlace_.store(Pair(left, top), std::memory_order_relaxed);
     if (serverPicture_ == nullptr) {
         movingPicture_->move(left, top);
     }
@@ -235,10 +244,8 @@ void SaverWindow::MovePicture(int left, int top) {
 
 void SaverWindow::SetMovingPicture(const QPixmap& picture) {
     movingPicture_->SetPicture(picture);
-    {
-        const std::lock_guard held(pictureAreaLock_);
-        pictureArea_.setSize(movingPicture_->size());
-    }
+    pictureSize_.store(Pair(movingPicture_->width(), movingPicture_->height()),
+                       std::memory_order_relaxed);
     if (serverPicture_ != nullptr) {
         serverPicture_->SetPicture(movingPicture_->Picture());
     }

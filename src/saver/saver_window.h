@@ -4,9 +4,10 @@
 #include <QColor>
 #include <QTimer>
 #include <QWidget>
+#include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -166,10 +167,11 @@ class SaverWindow : public QWidget, private Stage {
     // The pictures decoded while the run is prepared, by file name.
     std::map<std::string, QPixmap> runPictures_;
     bool backgroundDrawnByServer_ = false;
-    // Where MovingPicture stands and how large it is: written by the steps, which may run on
-    // the step thread, and read by the input handlers.
-    mutable std::mutex pictureAreaLock_;
-    QRect pictureArea_;
+    // Where MovingPicture stands and how large it is, each as two 32-bit halves of one word:
+    // written by the steps, which may run on the step thread, and read by the input handlers
+    // and the redraw after an exposure, none of which takes a lock for it.
+    std::atomic<std::uint64_t> picturePlace_ = 0;
+    std::atomic<std::uint64_t> pictureSize_ = 0;
     // The size of a host's window, written when it changes and taken by the next step.
     std::mutex stageSizeLock_;
     QSize stageSize_;
