@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "x11/xcb_grab.h"
 #include "x11/xcb_reply.h"
 
 namespace kestsss::guard {
@@ -140,8 +141,8 @@ void GuardScreen::FindOverlays() {
         cookies.push_back(xcb_composite_get_overlay_window(connection_, cover.root));
     }
     for (std::size_t i = 0; i < covers_.size(); ++i) {
-        auto overlay = OwnedReply(
-            xcb_composite_get_overlay_window_reply(connection_, cookies[i], nullptr));
+        auto overlay =
+            OwnedReply(xcb_composite_get_overlay_window_reply(connection_, cookies[i], nullptr));
         covers_[i].overlay = overlay ? overlay->overlay_win : 0;
     }
 }
@@ -197,12 +198,10 @@ bool GuardScreen::MakeWindow(ScreenCover& cover) {
 void GuardScreen::MakeFloor(ScreenCover& cover) {
     cover.floor = xcb_generate_id(connection_);
     const std::uint32_t values[] = {cover.black, cover.black, 1, blankCursor_};
-    xcb_create_window(connection_, XCB_COPY_FROM_PARENT, cover.floor, cover.root, 0, 0,
-                      cover.width, cover.height, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                      XCB_COPY_FROM_PARENT,
-                      XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL | XCB_CW_OVERRIDE_REDIRECT |
-                          XCB_CW_CURSOR,
-                      values);
+    xcb_create_window(
+        connection_, XCB_COPY_FROM_PARENT, cover.floor, cover.root, 0, 0, cover.width, cover.height,
+        0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+        XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_CURSOR, values);
     xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, cover.floor, XCB_ATOM_WM_NAME,
                         XCB_ATOM_STRING, 8, sizeof FloorWindowName - 1, FloorWindowName);
     const std::uint32_t top = XCB_STACK_MODE_ABOVE;
@@ -221,8 +220,7 @@ void GuardScreen::SetSaverResourceBase(std::uint32_t base) {
         for (const ScreenCover& cover : covers_) {
             if (cover.floor != 0) {
                 const std::uint32_t top = XCB_STACK_MODE_ABOVE;
-                xcb_configure_window(connection_, cover.floor, XCB_CONFIG_WINDOW_STACK_MODE,
-                                     &top);
+                xcb_configure_window(connection_, cover.floor, XCB_CONFIG_WINDOW_STACK_MODE, &top);
             }
         }
         xcb_flush(connection_);
@@ -474,18 +472,10 @@ void GuardScreen::RaiseAndFocus() {
 }
 
 bool GuardScreen::TakeGrab() {
-    // Both are asked for before either answer is read: one round trip. The grabs are of the
-    // devices, whichever screen the pointer is on.
-    const xcb_window_t root = Frame().root;
-    const auto keyboardCookie = xcb_grab_keyboard(connection_, 0, root, XCB_CURRENT_TIME,
-                                                  XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
-    const auto pointerCookie =
-        xcb_grab_pointer(connection_, 0, root, PointerEvents, XCB_GRAB_MODE_ASYNC,
-                         XCB_GRAB_MODE_ASYNC, XCB_NONE, blankCursor_, XCB_CURRENT_TIME);
-    auto keyboard = OwnedReply(xcb_grab_keyboard_reply(connection_, keyboardCookie, nullptr));
-    auto pointer = OwnedReply(xcb_grab_pointer_reply(connection_, pointerCookie, nullptr));
-    holdsGrab_ = keyboard && keyboard->status == XCB_GRAB_STATUS_SUCCESS && pointer &&
-                 pointer->status == XCB_GRAB_STATUS_SUCCESS;
+    // The grabs are of the devices, whichever screen the pointer is on.
+    const GrabRequests grabs =
+        AskForBothGrabs(connection_, Frame().root, false, PointerEvents, blankCursor_);
+    holdsGrab_ = ReadBothGrabs(connection_, grabs).Both();
     return holdsGrab_;
 }
 

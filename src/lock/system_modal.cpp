@@ -15,6 +15,7 @@
 
 #include "lock/guard_link.h"
 #include "x11/x11_display.h"
+#include "x11/xcb_grab.h"
 
 // Xlib last: its macros (Bool, Status, None) break the Qt headers.
 #include <X11/Xlib.h>
@@ -61,19 +62,14 @@ struct HoldLook {
 // closing ungrabs everything of this client). Another client's grab refuses it. The focus is
 // asked for with them: one round trip for the three.
 HoldLook LookAtHold(xcb_connection_t* connection, xcb_window_t root) {
-    const auto keyboard = xcb_grab_keyboard(connection, 1, root, XCB_CURRENT_TIME,
-                                            XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
-    const auto pointer =
-        xcb_grab_pointer(connection, 1, root, PointerEvents, XCB_GRAB_MODE_ASYNC,
-                         XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME);
+    const GrabRequests grabs = AskForBothGrabs(connection, root, true, PointerEvents, XCB_NONE);
     const auto focus = xcb_get_input_focus(connection);
-    const auto keyboardReply = OwnedReply(xcb_grab_keyboard_reply(connection, keyboard, nullptr));
-    const auto pointerReply = OwnedReply(xcb_grab_pointer_reply(connection, pointer, nullptr));
+    const GrabAnswers answers = ReadBothGrabs(connection, grabs);
     const auto focusReply = OwnedReply(xcb_get_input_focus_reply(connection, focus, nullptr));
     HoldLook look;
-    look.refused.keyboard = !keyboardReply || keyboardReply->status != XCB_GRAB_STATUS_SUCCESS;
-    look.refused.pointer = !pointerReply || pointerReply->status != XCB_GRAB_STATUS_SUCCESS;
-    look.grabbed = !look.refused.keyboard && !look.refused.pointer;
+    look.refused.keyboard = !answers.keyboard;
+    look.refused.pointer = !answers.pointer;
+    look.grabbed = answers.Both();
     look.focus = focusReply ? focusReply->focus : XCB_NONE;
     return look;
 }
