@@ -48,11 +48,16 @@ void StartSaver(bool logging) {
     // closing the terminal it was started from; only SIGTERM, which an idle locker sends its
     // locker, ends it.
     // A run in a host's window is no lock: the host locks the screen, and ends the run.
-    const bool hosted = platform::RunsInHostWindow();
+    const bool locked = !platform::RunsInHostWindow() && RunIsLocked();
     platform::OnTerminationSignal([run = saver->RunElements()] { EndSaverRun(run); },
-                                  TerminalSignalsFor(!hosted && RunIsLocked()));
-    // The X server gone (or the host's session ended), the run ends as after a SIGTERM.
-    platform::OnDisplayLoss([run = saver->RunElements()] { EndSaverRun(run); });
+                                  TerminalSignalsFor(locked));
+    // The X server gone (or the host's session ended), a run that is no lock ends as after a
+    // SIGTERM. A locked run's saver whose connection broke (another client killed it) ends
+    // as at any fault, without telling its guard that the run ended: the guard goes on
+    // holding the screen and starts a new saver, or ends itself when the server is gone.
+    if (!locked) {
+        platform::OnDisplayLoss([run = saver->RunElements()] { EndSaverRun(run); });
+    }
     platform::TellGuardOfWindows();
     // A saver that the guard started again goes on with the run that its predecessor began.
     if (logging) {
@@ -61,7 +66,7 @@ void StartSaver(bool logging) {
     }
     platform::SystemParametersInfo(platform::SPI_SETSCREENSAVEACTIVE, 0, nullptr, 0);
     saver->PrepareSaverRun();
-    if (!hosted) {
+    if (!platform::RunsInHostWindow()) {
         platform::SetWindowPos(*saver, platform::HWND_TOPMOST, 0, 0, 0, 0,
                                platform::SWP_NOMOVE | platform::SWP_NOSIZE);
     }
