@@ -37,6 +37,9 @@ constexpr milliseconds SilenceLimit{guard_protocol::SilenceLimitMilliseconds};
 constexpr std::chrono::microseconds GrabAttemptPause{500};
 constexpr int FaultGrabAttempts = 20;
 constexpr int GoneWindowGrabAttempts = 4;
+// A grab still refused after a window of the saver went may be another client's of a
+// moment (one that waits for its chance): it is tried for again, GrabRetry apart, this long.
+constexpr milliseconds GoneWindowRetrySpan{200};
 
 int SignalDescriptor() {
     struct sigaction ignore = {};
@@ -77,7 +80,12 @@ class Guard {
     // its grab not asked back in time.
     Clock::time_point KillDeadline() const;
     int Timeout() const;
-    bool ShouldRetryGrab() const { return wantsGrab_ && !screen_.HoldsGrab(); }
+    bool ShouldRetryGrab() const {
+        return (wantsGrab_ || goneWindowRetryUntil_) && !screen_.HoldsGrab();
+    }
+    // The grab had after the saver's windows went: until the saver asks for it, keys go to
+    // the guard's window, not to whatever the window manager gave the focus to.
+    void TakeOverFromSaver();
 
     SaverLaunch launch_;
     GuardScreen screen_;
@@ -89,6 +97,7 @@ class Guard {
     std::deque<Clock::time_point> deaths_;
     std::optional<Clock::time_point> endingSince_;
     std::optional<Clock::time_point> grabTakenFromSaver_;
+    std::optional<Clock::time_point> goneWindowRetryUntil_;
     std::optional<int> exitStatus_;
     Clock::time_point lastLook_{};
 };
@@ -171,6 +180,7 @@ void Guard::OnSaverNews() {
         }
         wantsGrab_ = false;
         grabTakenFromSaver_.reset();
+        goneWindowRetryUntil_.reset();
         saver_.AnswerGrabReleased();
     }
 }
@@ -187,14 +197,14 @@ bool Guard::GrabAtOnce(int attempts) {
 
 bool Guard::OnScreenNews() {
     const ScreenNews news = screen_.ReadNews();
-    if (news.saverWindowGone && saver_.Running() && !wantsGrab_ &&
-        GrabAtOnce(GoneWindowGrabAttempts)) {
-        // The saver no longer holds the grab: its connection is gone, or it will ask. Until
-        // it does, keys go to the guard's window, not to whatever the window manager gave
-        // the focus to when the saver's window went.
-        wantsGrab_ = true;
-        grabTakenFromSaver_ = Clock::now();
-        screen_.RaiseAndFocus();
+    if (news.saverWindowGone && saver_.Running() && !wantsGrab_) {
+        // A grab that is free now means the saver no longer holds it: its connection is gone,
+        // or it will ask. One that is not may be the saver's own (a window it closed itself).
+        if (GrabAtOnce(GoneWindowGrabAttempts)) {
+            TakeOverFromSaver();
+        } else {
+            goneWindowRetryUntil_ = Clock::now() + GoneWindowRetrySpan;
+        }
     }
     if (news.stackingChanged) {
         screen_.KeepAbove();
@@ -242,10 +252,21 @@ void Guard::AfterFault() {
     }
 }
 
+void Guard::TakeOverFromSaver() {
+    wantsGrab_ = true;
+    grabTakenFromSaver_ = Clock::now();
+    goneWindowRetryUntil_.reset();
+    screen_.RaiseAndFocus();
+}
+
 void Guard::OnTimers() {
     const Clock::time_point now = Clock::now();
-    if (ShouldRetryGrab()) {
-        screen_.TakeGrab();
+    if (goneWindowRetryUntil_ &&
+        (wantsGrab_ || !saver_.Running() || now > *goneWindowRetryUntil_)) {
+        goneWindowRetryUntil_.reset();
+    }
+    if (ShouldRetryGrab() && screen_.TakeGrab() && goneWindowRetryUntil_) {
+        TakeOverFromSaver();
     }
     if (now - lastLook_ >= LookInterval) {
         lastLook_ = now;
