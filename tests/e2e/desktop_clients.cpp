@@ -1,5 +1,6 @@
 #include "e2e/desktop_clients.h"
 
+#include <gtest/gtest.h>
 #include <signal.h>
 
 #include <X11/Xatom.h>
@@ -190,6 +191,17 @@ bool DesktopClient::WaitUntilReady() const {
 
 std::string DesktopClient::Received() const {
     return ReadWholeFile(logFile_).value_or("");
+}
+
+void TriedDesktop::Prepare(const XServer& server, WindowManagerKind kind,
+                           const ScratchDir& scratch) {
+    if (kind == WindowManagerKind::Openbox) {
+        windowManager_ = std::make_unique<WindowManager>(server, scratch.File("home"));
+        ASSERT_TRUE(windowManager_->Ready()) << "openbox did not start";
+    }
+    recorder_ = std::make_unique<DesktopClient>(server, DesktopClient::Role::Record,
+                                                scratch.File("received.txt"));
+    ASSERT_TRUE(recorder_->WaitUntilReady()) << "the recorder did not show";
 }
 
 bool RunOnDisplay(const XServer& server, const std::vector<std::string>& arguments) {

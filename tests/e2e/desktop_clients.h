@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "e2e/child_process.h"
+#include "e2e/scratch_dir.h"
 #include "e2e/screenshot.h"
 #include "e2e/x_server.h"
 
@@ -93,6 +94,20 @@ class DesktopClient {
     std::filesystem::path outputFile_;
     int screen_;
     std::unique_ptr<ChildProcess> process_;
+};
+
+// The desktop a locked run is tried on: its window manager, or none, and behind the run the
+// recorder, which has the focus and writes what it receives to "received.txt".
+class TriedDesktop {
+  public:
+    // Starts them on `server`, their files in `scratch`; one that does not start is a fatal
+    // failure of the test.
+    void Prepare(const XServer& server, WindowManagerKind kind, const ScratchDir& scratch);
+    DesktopClient& Recorder() { return *recorder_; }
+
+  private:
+    std::unique_ptr<WindowManager> windowManager_;
+    std::unique_ptr<DesktopClient> recorder_;
 };
 
 // Runs a program (wmctrl, xrandr) on `server`'s display to its end; whether it ended with 0.

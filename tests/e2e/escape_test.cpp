@@ -52,28 +52,16 @@ class Attack {
     SaverRun& Run() { return run_; }
     XServer& X() { return run_.X(); }
     Xdotool Input() const { return run_.Input(); }
-    DesktopClient& Recorder() { return *recorder_; }
+    DesktopClient& Recorder() { return desktop_.Recorder(); }
     bool UnderWindowManager() const { return kind_ != WindowManagerKind::Absent; }
     int Tries() const { return tries_; }
     int Escapes() const { return escapes_; }
 
     // The desktop: its window manager, and the recorder, which has the focus.
-    void PrepareDesktop() {
-        if (UnderWindowManager()) {
-            windowManager_ = std::make_unique<WindowManager>(X(), run_.Scratch().File("home"));
-            ASSERT_TRUE(windowManager_->Ready()) << "openbox did not start";
-        }
-        recorder_ = std::make_unique<DesktopClient>(X(), DesktopClient::Role::Record,
-                                                    run_.Scratch().File("received.txt"));
-        ASSERT_TRUE(recorder_->WaitUntilReady()) << "the recorder did not show";
-    }
+    void PrepareDesktop() { ASSERT_NO_FATAL_FAILURE(desktop_.Prepare(X(), kind_, run_.Scratch())); }
 
     // Starts the saver and waits until it runs and holds the keyboard and the pointer.
-    void StartSaver() {
-        run_.Start();
-        ASSERT_TRUE(run_.WaitUntilRunning()) << "the saver does not run";
-        ASSERT_TRUE(WaitUntil([&] { return X().KeyboardGrabbedElsewhere(); }, 3s));
-    }
+    void StartSaver() { ASSERT_NO_FATAL_FAILURE(StartLockedRun(run_)); }
 
     // The highest window of the run but the prompt: the saver's own, which under the guard
     // lies in the guard's window.
@@ -107,8 +95,8 @@ class Attack {
             }
             std::this_thread::sleep_for(BetweenScreens);
         }
-        if (failure.empty() && !recorder_->Received().empty()) {
-            failure = "the window behind received: " + recorder_->Received();
+        if (failure.empty() && !desktop_.Recorder().Received().empty()) {
+            failure = "the window behind received: " + desktop_.Recorder().Received();
         }
         if (failure.empty() && (!run_.Saver().Running() || !run_.SaverWindow())) {
             failure = "the run is no longer locked";
@@ -147,8 +135,7 @@ class Attack {
 
     SaverRun run_;
     WindowManagerKind kind_;
-    std::unique_ptr<WindowManager> windowManager_;
-    std::unique_ptr<DesktopClient> recorder_;
+    TriedDesktop desktop_;
     int tries_ = 0;
     int escapes_ = 0;
 };

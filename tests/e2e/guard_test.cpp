@@ -179,20 +179,12 @@ class GuardedRun {
 
     SaverRun& Run() { return run_; }
     XServer& X() { return run_.X(); }
-    DesktopClient& Recorder() { return *recorder_; }
+    DesktopClient& Recorder() { return desktop_.Recorder(); }
     pid_t Guard() { return run_.Saver().Pid(); }
 
     void Start() {
-        if (kind_ == WindowManagerKind::Openbox) {
-            windowManager_ = std::make_unique<WindowManager>(X(), run_.Scratch().File("home"));
-            ASSERT_TRUE(windowManager_->Ready()) << "openbox did not start";
-        }
-        recorder_ = std::make_unique<DesktopClient>(X(), DesktopClient::Role::Record,
-                                                    run_.Scratch().File("received.txt"));
-        ASSERT_TRUE(recorder_->WaitUntilReady()) << "the recorder did not show";
-        run_.Start();
-        ASSERT_TRUE(run_.WaitUntilRunning()) << "the saver does not run";
-        ASSERT_TRUE(WaitUntil([&] { return X().KeyboardGrabbedElsewhere(); }, 3s));
+        ASSERT_NO_FATAL_FAILURE(desktop_.Prepare(X(), kind_, run_.Scratch()));
+        ASSERT_NO_FATAL_FAILURE(StartLockedRun(run_));
         saver_ = SaverOf(Guard());
         ASSERT_TRUE(saver_) << "the guard has no saver";
     }
@@ -244,8 +236,7 @@ class GuardedRun {
   private:
     SaverRun run_;
     WindowManagerKind kind_;
-    std::unique_ptr<WindowManager> windowManager_;
-    std::unique_ptr<DesktopClient> recorder_;
+    TriedDesktop desktop_;
     std::optional<pid_t> saver_;
 };
 

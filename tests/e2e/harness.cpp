@@ -9,8 +9,8 @@
 namespace kestsss::e2e {
 
 SaverRun::SaverRun(ScreenSize size, const std::vector<ScreenSize>& otherScreens, bool composite)
-    : server_(std::make_unique<XServer>(size, scratch_.File("xvfb.log"), otherScreens,
-                                        composite)) {}
+    : server_(std::make_unique<XServer>(size, scratch_.File("xvfb.log"), otherScreens, composite)) {
+}
 
 SaverRun::~SaverRun() {
     if (!::testing::Test::HasFailure()) {
@@ -101,6 +101,12 @@ int MismatchesOutsideFace(const Screenshot& shot, const std::function<Rgb(int, i
         }
     }
     return mismatches;
+}
+
+void StartLockedRun(SaverRun& run) {
+    run.Start();
+    ASSERT_TRUE(run.WaitUntilRunning()) << "the saver does not run";
+    ASSERT_TRUE(WaitUntil([&] { return run.X().KeyboardGrabbedElsewhere(); }, 3s));
 }
 
 std::vector<pid_t> ChildPids(pid_t parent) {

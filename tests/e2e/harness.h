@@ -108,6 +108,10 @@ class SaverRun {
     std::vector<std::string> variables_;
 };
 
+// Starts `run` and waits until the saver runs and holds the keyboard: a locked run under way.
+// A start that does not get there is a fatal failure of the test.
+void StartLockedRun(SaverRun& run);
+
 // The children of process `parent` as the kernel lists them for its main thread (quick to
 // read, for a watch that must not miss a child of a few milliseconds), and the first of them:
 // a guard's saver that runs now.

@@ -20,8 +20,8 @@
 #include <map>
 #include <string>
 
-#include "viewers/help_viewer.h"
 #include "ui/help_access.h"
+#include "viewers/help_viewer.h"
 
 namespace {
 

@@ -58,8 +58,8 @@ ShowThrough WatchForOrange(const XServer& server, std::chrono::milliseconds span
          now = std::chrono::steady_clock::now()) {
         bool seen = false;
         for (const int y : {2, height - 3}) {
-            XImage* row = XGetImage(display, root, 0, y, static_cast<unsigned>(width), 1,
-                                    AllPlanes, ZPixmap);
+            XImage* row =
+                XGetImage(display, root, 0, y, static_cast<unsigned>(width), 1, AllPlanes, ZPixmap);
             if (row == nullptr) {
                 continue;
             }
@@ -76,9 +76,9 @@ ShowThrough WatchForOrange(const XServer& server, std::chrono::milliseconds span
                 showingSince = looked;
             }
         } else if (showingSince) {
-            result.longest = std::max(result.longest,
-                                      std::chrono::duration_cast<std::chrono::microseconds>(
-                                          looked - *showingSince));
+            result.longest = std::max(
+                result.longest,
+                std::chrono::duration_cast<std::chrono::microseconds>(looked - *showingSince));
             showingSince.reset();
         }
         std::this_thread::sleep_for(200us);
@@ -118,24 +118,12 @@ class Desktop {
     SaverRun& Run() { return run_; }
     XServer& X() { return run_.X(); }
     Xdotool Input() const { return run_.Input(); }
-    DesktopClient& Recorder() { return *recorder_; }
+    DesktopClient& Recorder() { return desktop_.Recorder(); }
     pid_t Guard() { return run_.Saver().Pid(); }
 
-    void PrepareDesktop() {
-        if (kind_ == WindowManagerKind::Openbox) {
-            windowManager_ = std::make_unique<WindowManager>(X(), run_.Scratch().File("home"));
-            ASSERT_TRUE(windowManager_->Ready()) << "openbox did not start";
-        }
-        recorder_ = std::make_unique<DesktopClient>(X(), DesktopClient::Role::Record,
-                                                    run_.Scratch().File("received.txt"));
-        ASSERT_TRUE(recorder_->WaitUntilReady()) << "the recorder did not show";
-    }
+    void PrepareDesktop() { ASSERT_NO_FATAL_FAILURE(desktop_.Prepare(X(), kind_, run_.Scratch())); }
 
-    void StartSaver() {
-        run_.Start();
-        ASSERT_TRUE(run_.WaitUntilRunning()) << "the saver does not run";
-        ASSERT_TRUE(WaitUntil([&] { return X().KeyboardGrabbedElsewhere(); }, 3s));
-    }
+    void StartSaver() { ASSERT_NO_FATAL_FAILURE(StartLockedRun(run_)); }
 
     bool OpenSaversPrompt() {
         const auto shown = [&] { return X().ShownWindowNamed(PromptCaption).has_value(); };
@@ -171,8 +159,9 @@ class Desktop {
     // The grey frame of the guard's password field, left of the field.
     bool GuardsPromptShows() {
         const ScreenSize size = run_.X().Size();
-        return run_.X().Capture(Box{size.width / 2 - 175, size.height / 2 - 5, 1, 1}).At(
-                   size.width / 2 - 175, size.height / 2 - 5) == PromptGrey;
+        return run_.X()
+                   .Capture(Box{size.width / 2 - 175, size.height / 2 - 5, 1, 1})
+                   .At(size.width / 2 - 175, size.height / 2 - 5) == PromptGrey;
     }
 
     // The password ends the run: typed into whichever prompt shows.
@@ -189,8 +178,7 @@ class Desktop {
   private:
     SaverRun run_;
     WindowManagerKind kind_;
-    std::unique_ptr<WindowManager> windowManager_;
-    std::unique_ptr<DesktopClient> recorder_;
+    TriedDesktop desktop_;
 };
 
 const std::vector<std::string> Abc{"a", "b", "c"};
@@ -204,7 +192,8 @@ int OrangeOnSecondScreen(const XServer& server) {
 void ExpectNeverShown(const XServer& server, const std::string& where) {
     const ShowThrough shown = WatchForOrange(server, WatchSpan);
     std::cout << "a window raised every " << RaiseIntervalMilliseconds << " ms over " << where
-              << ": longest time shown " << shown.longest.count() / 1000.0 << " ms in "
+              << ": longest time shown "
+              << std::chrono::duration<double, std::milli>(shown.longest).count() << " ms in "
               << WatchSpan.count() << " s (" << shown.seen << " of " << shown.looks
               << " looks saw it)\n";
     EXPECT_EQ(shown.longest.count(), 0) << "it showed over " << where;
@@ -268,8 +257,9 @@ void UnmapTheOverlay(Desktop& desktop, const std::string& where) {
     ASSERT_TRUE(unmapper.Running());
     const ShowThrough shown = WatchForOrange(desktop.X(), WatchSpan);
     std::cout << "the overlay window unmapped every " << RaiseIntervalMilliseconds << " ms over "
-              << where << ": longest time the desktop showed " << shown.longest.count() / 1000.0
-              << " ms in " << WatchSpan.count() << " s\n";
+              << where << ": longest time the desktop showed "
+              << std::chrono::duration<double, std::milli>(shown.longest).count() << " ms in "
+              << WatchSpan.count() << " s\n";
     EXPECT_EQ(shown.longest.count(), 0) << "the desktop showed over " << where;
 }
 
@@ -320,15 +310,15 @@ TEST_P(WithoutComposite, TheRunIsRaisedAgainAsBefore) {
     const auto guardWindow = desktop.X().FindWindow(GuardWindowName);
     ASSERT_TRUE(guardWindow) << "no window of the guard";
     const std::vector<TopLevelWindow> atRoot = desktop.X().TopLevelWindows();
-    EXPECT_TRUE(std::any_of(atRoot.begin(), atRoot.end(),
-                            [&](const TopLevelWindow& w) { return w.id == guardWindow->id; }))
-        << "the guard's window is not a child of the root window";
+    EXPECT_TRUE(std::any_of(atRoot.begin(), atRoot.end(), [&](const TopLevelWindow& w) {
+        return w.id == guardWindow->id;
+    })) << "the guard's window is not a child of the root window";
     EXPECT_EQ(OrangeOnSecondScreen(desktop.X()), 0) << "the second screen shows";
     {
         DesktopClient overlay(desktop.X(), DesktopClient::Role::Overlay);
         ASSERT_TRUE(overlay.WaitUntilReady());
-        EXPECT_TRUE(WaitUntil([&] { return desktop.X().Capture().Count(RecorderOrange) == 0; },
-                              100ms, 1ms))
+        EXPECT_TRUE(
+            WaitUntil([&] { return desktop.X().Capture().Count(RecorderOrange) == 0; }, 100ms, 1ms))
             << "a window mapped on top still shows after 100 ms";
     }
     {
@@ -337,8 +327,9 @@ TEST_P(WithoutComposite, TheRunIsRaisedAgainAsBefore) {
         const ShowThrough shown = WatchForOrange(desktop.X(), WatchSpan);
         std::cout << "without the Composite extension, a window raised every "
                   << RaiseIntervalMilliseconds << " ms over the saver: longest time shown "
-                  << shown.longest.count() / 1000.0 << " ms in " << WatchSpan.count() << " s ("
-                  << shown.seen << " of " << shown.looks << " looks saw it)\n";
+                  << std::chrono::duration<double, std::milli>(shown.longest).count() << " ms in "
+                  << WatchSpan.count() << " s (" << shown.seen << " of " << shown.looks
+                  << " looks saw it)\n";
     }
     const std::vector<pid_t> savers = ChildrenOf(desktop.Guard());
     ASSERT_FALSE(savers.empty());
@@ -383,8 +374,8 @@ TEST_P(UnderACompositor, TheRunStillTakesThePointer) {
     ASSERT_TRUE(desktop.OpenSaversPrompt()) << "a click did not open the prompt";
     const auto prompt = desktop.X().ShownWindowNamed(PromptCaption);
     ASSERT_TRUE(prompt);
-    ASSERT_TRUE(desktop.Input().MouseMove(prompt->geometry.left + CancelX,
-                                          prompt->geometry.top + CancelY));
+    ASSERT_TRUE(
+        desktop.Input().MouseMove(prompt->geometry.left + CancelX, prompt->geometry.top + CancelY));
     ASSERT_TRUE(desktop.Input().Click());
     EXPECT_TRUE(WaitUntil([&] { return !desktop.X().ShownWindowNamed(PromptCaption); }, 3s))
         << "Cancel did not close the prompt";
@@ -578,8 +569,8 @@ TEST_P(DeadKey, BeforeALetterMakesNoPlainLetterInEitherPrompt) {
     ASSERT_NO_FATAL_FAILURE(SetDeadKeyLayout(desktop));
     ASSERT_NO_FATAL_FAILURE(desktop.StartSaver());
     ASSERT_TRUE(desktop.OpenSaversPrompt()) << "no prompt";
-    const std::vector<std::string> keys{"key", "--delay", "20", "dead_acute", "a", "b", "c",
-                                        "Return"};
+    const std::vector<std::string> keys{"key", "--delay", "20", "dead_acute",
+                                        "a",   "b",       "c",  "Return"};
     ASSERT_TRUE(desktop.Input().Command(keys));
     EXPECT_FALSE(desktop.Run().Saver().WaitForExit(1500ms)) << "the saver's prompt took \"abc\"";
     ASSERT_NO_FATAL_FAILURE(desktop.BringGuardsPrompt());

@@ -137,9 +137,9 @@ Screenshot XServer::CaptureScreen(int screen) const {
 namespace {
 
 Screenshot CaptureOf(Display* display_, Window root, const Box& area) {
-    XImage* image = XGetImage(display_, root, area.left, area.top,
-                              static_cast<unsigned>(area.width), static_cast<unsigned>(area.height),
-                              AllPlanes, ZPixmap);
+    XImage* image =
+        XGetImage(display_, root, area.left, area.top, static_cast<unsigned>(area.width),
+                  static_cast<unsigned>(area.height), AllPlanes, ZPixmap);
     if (image == nullptr) {
         throw std::runtime_error("XGetImage failed");
     }
@@ -456,7 +456,7 @@ std::optional<TopLevelWindow> XServer::FindWindow(const std::string& name) const
 }
 
 std::optional<TopLevelWindow> XServer::FindWindowOnScreen(int screen,
-                                                         const std::string& name) const {
+                                                          const std::string& name) const {
     return FindBelow(display_, RootWindow(display_, screen), name);
 }
 
