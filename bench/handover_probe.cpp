@@ -242,8 +242,10 @@ std::vector<Client> ClientsOf(Display* display, pid_t pid) {
     }
     std::vector<XID> resources;
     for (long i = 0; i < count; ++i) {
+        // The value's first member names the client it is of (an XResClientIdSpec).
+        const auto* identity = reinterpret_cast<const XResClientIdSpec*>(&values[i]);
         if (XResGetClientPid(&values[i]) == pid) {
-            resources.push_back(values[i].spec.client);
+            resources.push_back(identity->client);
         }
     }
     XResClientIdsDestroy(count, values);
