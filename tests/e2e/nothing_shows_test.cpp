@@ -92,12 +92,6 @@ ShowThrough WatchForOrange(const XServer& server, std::chrono::milliseconds span
     return result;
 }
 
-std::vector<pid_t> ChildrenOf(pid_t parent) {
-    std::ifstream list("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) +
-                       "/children");
-    return {std::istream_iterator<pid_t>(list), std::istream_iterator<pid_t>()};
-}
-
 // A run over a recorder, under a window manager or none: locked, with the password "abc" or
 // the one `encoded` stores, or not locked.
 class Desktop {
@@ -133,24 +127,32 @@ class Desktop {
         return WaitUntil(shown, 3s);
     }
 
+    // Kills the guard's saver with SIGKILL; its process id, 0 when there was none to kill.
+    pid_t KillTheSaver() {
+        const std::optional<pid_t> saver = SaverOf(Guard());
+        return saver && kill(*saver, SIGKILL) == 0 ? *saver : 0;
+    }
+
+    // Whether a saver other than `dead` runs and shows within the restart time.
+    bool NewSaverAfter(pid_t dead) {
+        return WaitUntil(
+            [&] {
+                const std::optional<pid_t> now = SaverOf(Guard());
+                return now && *now != dead && run_.SaverWindow().has_value();
+            },
+            RestartTimeout);
+    }
+
     // The saver killed six times, each time but the last once a new one showed: the guard's
     // own prompt shows.
     void BringGuardsPrompt() {
         for (int death = 1; death <= 6; ++death) {
-            const std::vector<pid_t> savers = ChildrenOf(Guard());
-            ASSERT_FALSE(savers.empty()) << "no saver before death " << death;
-            ASSERT_EQ(kill(savers.front(), SIGKILL), 0);
+            const pid_t dead = KillTheSaver();
+            ASSERT_NE(dead, 0) << "no saver to kill before death " << death;
             if (death == 6) {
                 break;
             }
-            ASSERT_TRUE(WaitUntil(
-                [&] {
-                    const std::vector<pid_t> now = ChildrenOf(Guard());
-                    return !now.empty() && now.front() != savers.front() &&
-                           run_.SaverWindow().has_value();
-                },
-                RestartTimeout))
-                << "no new saver after death " << death;
+            ASSERT_TRUE(NewSaverAfter(dead)) << "no new saver after death " << death;
         }
         ASSERT_TRUE(WaitUntil([&] { return GuardsPromptShows(); }, 3s))
             << "the guard's prompt did not show";
@@ -331,19 +333,11 @@ TEST_P(WithoutComposite, TheRunIsRaisedAgainAsBefore) {
                   << WatchSpan.count() << " s (" << shown.seen << " of " << shown.looks
                   << " looks saw it)\n";
     }
-    const std::vector<pid_t> savers = ChildrenOf(desktop.Guard());
-    ASSERT_FALSE(savers.empty());
-    ASSERT_EQ(kill(savers.front(), SIGKILL), 0);
+    const pid_t dead = desktop.KillTheSaver();
+    ASSERT_NE(dead, 0);
     EXPECT_EQ(WatchForOrange(desktop.X(), 1s).seen, 0)
         << "the desktop showed while the saver was started again";
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            const std::vector<pid_t> now = ChildrenOf(desktop.Guard());
-            return !now.empty() && now.front() != savers.front() &&
-                   desktop.Run().SaverWindow().has_value();
-        },
-        RestartTimeout))
-        << "no new saver";
+    ASSERT_TRUE(desktop.NewSaverAfter(dead)) << "no new saver";
     EXPECT_EQ(desktop.Recorder().Received(), "");
     ASSERT_TRUE(desktop.OpenSaversPrompt()) << "no prompt";
     ASSERT_NO_FATAL_FAILURE(desktop.ExpectEndBy({"ctrl+a", "BackSpace", "a", "b", "c"}));
@@ -425,19 +419,11 @@ TEST_P(SecondScreen, IsCoveredAndDeafInALockedRun) {
     EXPECT_EQ(second.Received(), "") << "input reached the second screen";
     EXPECT_EQ(OrangeOnSecondScreen(desktop.X()), 0);
     // The saver dies and is started again: the guard's window goes on covering.
-    const std::vector<pid_t> savers = ChildrenOf(desktop.Guard());
-    ASSERT_FALSE(savers.empty());
-    ASSERT_EQ(kill(savers.front(), SIGKILL), 0);
+    const pid_t dead = desktop.KillTheSaver();
+    ASSERT_NE(dead, 0);
     EXPECT_EQ(WatchForOrange(desktop.X(), 1500ms, 1).seen, 0)
         << "the second screen showed while the saver was started again";
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            const std::vector<pid_t> now = ChildrenOf(desktop.Guard());
-            return !now.empty() && now.front() != savers.front() &&
-                   desktop.Run().SaverWindow().has_value();
-        },
-        RestartTimeout))
-        << "no new saver";
+    ASSERT_TRUE(desktop.NewSaverAfter(dead)) << "no new saver";
     desktop.Input().Key("q");
     std::this_thread::sleep_for(200ms);
     EXPECT_EQ(second.Received(), "");
