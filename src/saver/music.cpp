@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "music/music_control.h"
 #include "audio/sound.h"
+#include "music/music_control.h"
 #include "settings/settings.h"
 
 namespace kestsss {

@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "common/end_run.h"
-#include "music/music_control.h"
 #include "lock/reboot_blocker.h"
-#include "x11/server_picture.h"
-#include "program/tick_thread.h"
 #include "motion/animation.h"
-#include "saver/picture_box.h"
 #include "motion/run_state.h"
+#include "music/music_control.h"
+#include "program/tick_thread.h"
+#include "saver/picture_box.h"
+#include "x11/server_picture.h"
 
 class QLabel;
 class QScreen;

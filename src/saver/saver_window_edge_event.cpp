@@ -1,12 +1,12 @@
 // The saver window's reaction at a screen edge.
 #include <QThread>
 
-#include "common/window_helpers.h"
 #include "audio/sound.h"
-#include "x11/window_placement.h"
+#include "common/window_helpers.h"
 #include "motion/edge_rule.h"
 #include "saver/saver_window.h"
 #include "settings/settings.h"
+#include "x11/window_placement.h"
 
 namespace kestsss {
 

@@ -6,21 +6,21 @@
 #include <cmath>
 #include <cstdio>
 
-#include "program/clock.h"
-#include "x11/cursor.h"
-#include "lock/guard_link.h"
-#include "hosted/host_window.h"
-#include "pictures/picture.h"
-#include "lock/run_window.h"
 #include "audio/sound.h"
+#include "hosted/host_window.h"
+#include "lock/guard_link.h"
+#include "lock/run_window.h"
 #include "lock/system_modal.h"
 #include "lock/window_guard.h"
+#include "pictures/picture.h"
+#include "program/clock.h"
 #include "saver/cover_window.h"
 #include "saver/music.h"
 #include "saver/saver_window.h"
 #include "settings/number_settings.h"
 #include "settings/settings.h"
 #include "unlock/input_watch.h"
+#include "x11/cursor.h"
 
 namespace kestsss {
 namespace {
@@ -250,9 +250,9 @@ void SaverWindow::CoverOtherScreens() {
     // The new covers show before the old ones go, so that no moment leaves a gap.
     std::vector<std::unique_ptr<CoverWindow>> covers;
     for (const CoverPlace& place : areas) {
-        auto cover =
-            std::make_unique<CoverWindow>(place.area, BackgroundColour(),
-                                          state_.PatternMode ? &tiling : nullptr, *this, place.screen);
+        auto cover = std::make_unique<CoverWindow>(place.area, BackgroundColour(),
+                                                   state_.PatternMode ? &tiling : nullptr, *this,
+                                                   place.screen);
         platform::KeepOnTop(
             *cover, covers.empty() ? platform::GuardLayer::Ground : platform::GuardLayer::Backdrop);
         cover->show();

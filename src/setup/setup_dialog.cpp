@@ -16,13 +16,13 @@
 #include <functional>
 
 #include "settings/settings.h"
-#include "subdialogs/change_password_dialog.h"
-#include "subdialogs/log_options_dialog.h"
 #include "setup/number_field.h"
 #include "setup/setup_file_dialog.h"
 #include "setup/setup_texts.h"
 #include "setup/shorten_path.h"
 #include "setup/status_texts.h"
+#include "subdialogs/change_password_dialog.h"
+#include "subdialogs/log_options_dialog.h"
 #include "ui/help_access.h"
 #include "ui/kit_controls.h"
 #include "ui/three_d.h"

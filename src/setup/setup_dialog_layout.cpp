@@ -13,13 +13,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "ui/dialog_font.h"
 #include "resources/icons.h"
 #include "settings/number_settings.h"
 #include "setup/number_field.h"
 #include "setup/setup_dialog.h"
 #include "setup/setup_file_dialog.h"
 #include "setup/status_texts.h"
+#include "ui/dialog_font.h"
 #include "ui/dialog_look.h"
 #include "ui/kit_controls.h"
 #include "ui/three_d.h"

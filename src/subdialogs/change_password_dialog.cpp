@@ -11,9 +11,9 @@
 #include "password/password_box.h"
 #include "password/password_store.h"
 #include "password/secret_text.h"
-#include "x11/window_placement.h"
 #include "settings/settings.h"
 #include "ui/child_dialog.h"
+#include "x11/window_placement.h"
 
 namespace kestsss {
 void ChangePasswordDialog::PrepareChangePassword() {

@@ -16,11 +16,11 @@
 #include <system_error>
 
 #include "common/window_helpers.h"
-#include "log/activity_log.h"
 #include "files/file_lookup.h"
-#include "viewers/text_viewer.h"
+#include "log/activity_log.h"
 #include "settings/settings.h"
 #include "ui/child_dialog.h"
+#include "viewers/text_viewer.h"
 
 namespace kestsss {
 namespace {

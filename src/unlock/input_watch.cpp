@@ -5,9 +5,9 @@
 #include <string>
 
 #include "common/end_run.h"
+#include "lock/run_lock.h"
 #include "log/activity_log.h"
 #include "settings/number_settings.h"
-#include "lock/run_lock.h"
 #include "settings/settings.h"
 #include "unlock/password_prompt.h"
 
@@ -87,7 +87,9 @@ void ReactToPointerMove(QWidget& saverWindow, const SaverRunElements& run, doubl
 void ReactToRefusedGrab(const SaverRunElements& run, bool keyboard, bool pointer) {
     // Neither named (a refusal of another kind) counts as both, as it was always told.
     const bool both = keyboard == pointer;
-    const std::string held = both ? "the keyboard or the mouse" : keyboard ? "the keyboard" : "the mouse";
+    const std::string held = both       ? "the keyboard or the mouse"
+                             : keyboard ? "the keyboard"
+                                        : "the mouse";
     if (!RunIsLocked()) {
         const std::string message = "kestsss: another program holds " + held +
                                     "; the run goes on without " + (both ? "them" : "it") + "\n";
