@@ -1,15 +1,11 @@
 #include "lock/run_lock.h"
 
-#include "settings/settings.h"
+#include "settings/setting_table.h"
 
 namespace kestsss {
 
-bool IsLockValue(std::string_view protection) {
-    return !protection.empty() && protection != "0";
-}
-
 bool RunIsLocked() {
-    return IsLockValue(ReadSetting(key::PWProtected));
+    return IsLockValue(ReadSetting(setting::PWProtected));
 }
 
 }  // namespace kestsss

@@ -9,7 +9,7 @@
 
 #include "files/file_lookup.h"
 #include "files/windows_directory.h"
-#include "settings/settings.h"
+#include "settings/setting_table.h"
 
 namespace kestsss {
 namespace {
@@ -49,11 +49,11 @@ int AppendToFile(const std::string& path, const std::string& bytes) {
 // first when `createDirectory` says so. The setup stores the path in lower case, so an
 // existing log of another spelling is the one meant.
 std::string ChooseLogPath(bool createDirectory) {
-    std::string path = ReadSetting(key::LogFile);
-    if (path.empty()) {
+    std::string path = ReadSetting(setting::LogFile);
+    if (!NamesFile(setting::LogFile, path)) {
         if (createDirectory)
             platform::EnsureWindowsDirectory();
-        path = WindowsDirectoryPath() + std::string(DefaultLogFileName);
+        path = DefaultLogPath();
     }
     return platform::FindFileIgnoringCase(path).value_or(path);
 }
@@ -81,6 +81,10 @@ void WriteLogLine(std::string_view message) {
         ReportUnwritableLog(path, error);
 }
 
+std::string DefaultLogPath() {
+    return WindowsDirectoryPath() + std::string(setting::LogFile.fallbackFile);
+}
+
 std::string WindowsDirectoryPath() {
     return AddTrailingBackslash(platform::GetWindowsDirectory());
 }
@@ -93,7 +97,7 @@ std::string AddTrailingBackslash(std::string_view path) {
 }
 
 bool LoggingOn() {
-    return ReadSetting(key::KeepLog) == FlagOn;
+    return IsFlagOn(ReadSetting(setting::KeepLog));
 }
 
 }  // namespace kestsss

@@ -8,8 +8,6 @@
 
 namespace kestsss {
 
-inline constexpr std::string_view DefaultLogFileName = "KSS.LOG";
-
 // The messages of the log; every caller writes one only when "Keep Log" is exactly "True".
 namespace log_message {
 inline constexpr std::string_view SaverStart = "Start Kest's Screen Saver";
@@ -30,8 +28,11 @@ void WriteLogLine(std::string_view message);
 // "MM-DD-YYYY - hh:mm:ss - message" followed by carriage return and line feed.
 std::string FormatLogLine(const platform::LocalDateTime& when, std::string_view message);
 
-// The log file's path: "Log File", or WindowsDirectoryPath() followed by DefaultLogFileName.
+// The log file's path: "Log File", or DefaultLogPath().
 std::string LogFilePath();
+
+// The log that no "Log File" names: KSS.LOG in the Windows directory.
+std::string DefaultLogPath();
 
 // The Windows directory, always ending in the directory separator.
 std::string WindowsDirectoryPath();

@@ -2,24 +2,23 @@
 
 #include <array>
 #include <string>
-#include <string_view>
 
 #include "program/clock.h"
-#include "settings/settings.h"
+#include "settings/setting_table.h"
 
 namespace kestsss {
 namespace {
 
-// Which step each "Method" text runs; any other text moves horizontally.
+// The step of each choice of "Method".
 struct MethodStep {
-    std::string_view method;
+    int method;
     void (*step)(Stage&);
 };
 constexpr std::array MethodSteps{
-    MethodStep{"Random", RandomStep},
-    MethodStep{"Vertical", VerticalStep},
-    MethodStep{"Bounce", BounceStep},
-    MethodStep{"", BounceStep},
+    MethodStep{method_choice::Horizontal, HorizontalStep},
+    MethodStep{method_choice::Vertical, VerticalStep},
+    MethodStep{method_choice::Random, RandomStep},
+    MethodStep{method_choice::Bounce, BounceStep},
 };
 
 // The bounce directions: the move of one step, and the two edges the direction heads for,
@@ -84,14 +83,13 @@ void MoveTick(Stage& stage) {
     if (s.LoadInProgress || s.EdgeEventInProgress) {
         return;
     }
-    const std::string method = ReadSetting(key::Method);
+    const int method = ChoiceOr(setting::Method, ReadSetting(setting::Method), Reader::Saver);
     for (const MethodStep& entry : MethodSteps) {
         if (method == entry.method) {
             entry.step(stage);
             return;
         }
     }
-    HorizontalStep(stage);
 }
 
 void HorizontalStep(Stage& stage) {

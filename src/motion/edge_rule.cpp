@@ -3,7 +3,7 @@
 #include <array>
 
 #include "audio/sound.h"
-#include "settings/settings.h"
+#include "settings/setting_table.h"
 
 namespace kestsss {
 namespace {
@@ -30,7 +30,7 @@ bool SoundMayPlay(const EdgeRule& rule, bool soundOn, bool movingForward) {
 }
 
 double PauseSecondsFor(const EdgeRule& rule, std::string_view time4Pic2) {
-    const double seconds = LeadingNumber(time4Pic2);
+    const double seconds = NumberOr(setting::Time4Pic2, time4Pic2, Reader::Saver);
     return rule.wholeSecondPause ? RoundHalfEven(seconds) : seconds;
 }
 

@@ -7,9 +7,6 @@
 
 namespace kestsss {
 
-// The edge sound played when "Sound" is empty.
-inline constexpr std::string_view DefaultEdgeSound = "ow!.wav";
-
 struct EdgeRule {
     EdgeMethod method;
     // The sound plays only while the picture moves left or up, i.e. at the left or top edge.

@@ -6,7 +6,7 @@
 
 #include "audio/sound.h"
 #include "music/music_control.h"
-#include "settings/settings.h"
+#include "settings/setting_table.h"
 
 namespace kestsss {
 namespace {
@@ -14,30 +14,34 @@ namespace {
 // Keeps a counted track number from ever being 0, which means "not counted yet".
 constexpr std::int32_t TrackCountOffset = 10;
 
-// The music kinds of "Background Music", compared exactly; any other text plays nothing.
-// The completion switch is set before "open" and, where the kind says so, after "play".
+// The kinds of music that "Background Music" chooses; "None" and any text that names no
+// choice play nothing. The completion switch is set before "open" and, where the kind says
+// so, after "play".
 enum class SwitchAfterPlay { NotSet, True };
 struct MusicKind {
-    std::string_view setting;
+    int choice;
     std::string_view deviceType;
     bool usesFile;
     bool switchBeforeOpen;
     SwitchAfterPlay switchAfterPlay;
 };
 constexpr std::array MusicKinds{
-    MusicKind{"MIDI", "Sequencer", true, false, SwitchAfterPlay::True},
-    MusicKind{"CD Audio", "CDAudio", false, true, SwitchAfterPlay::NotSet},
-    MusicKind{"Other", "WaveAudio", true, false, SwitchAfterPlay::NotSet},
+    MusicKind{music_choice::Midi, "Sequencer", true, false, SwitchAfterPlay::True},
+    MusicKind{music_choice::CdAudio, "CDAudio", false, true, SwitchAfterPlay::NotSet},
+    MusicKind{music_choice::Other, "WaveAudio", true, false, SwitchAfterPlay::NotSet},
 };
-// The table's own entries: KindFor hands out their addresses, by which RestartMusic tells
+// The table's own entries: ChosenKind hands out their addresses, by which RestartMusic tells
 // the kinds apart.
 constexpr const MusicKind& Midi = MusicKinds[0];
 constexpr const MusicKind& CdAudio = MusicKinds[1];
 constexpr const MusicKind& OtherMedia = MusicKinds[2];
 
-const MusicKind* KindFor(std::string_view setting) {
+// The kind "Background Music" chooses now; nothing for a choice that plays none.
+const MusicKind* ChosenKind() {
+    const int choice =
+        ChoiceOr(setting::BackgroundMusic, ReadSetting(setting::BackgroundMusic), Reader::Saver);
     for (const MusicKind& kind : MusicKinds) {
-        if (kind.setting == setting) {
+        if (kind.choice == choice) {
             return &kind;
         }
     }
@@ -47,11 +51,10 @@ const MusicKind* KindFor(std::string_view setting) {
 }  // namespace
 
 void StartMusic(platform::MusicControl& music) {
-    const std::string kindSetting = ReadSetting(key::BackgroundMusic);
-    const std::string file = ReadSetting(key::BackgroundMusicFile);
+    const MusicKind* kind = ChosenKind();
+    const std::string file = ReadSetting(setting::BackgroundMusicFile);
     // The kind first: counting the devices opens the audio output, which a run without music
     // may never need.
-    const MusicKind* kind = KindFor(kindSetting);
     if (kind == nullptr || platform::waveOutGetNumDevs() == 0) {
         return;
     }
@@ -68,7 +71,7 @@ void StartMusic(platform::MusicControl& music) {
 }
 
 void RestartMusic(platform::MusicControl& music, RunState& state) {
-    const MusicKind* kind = KindFor(ReadSetting(key::BackgroundMusic));
+    const MusicKind* kind = ChosenKind();
     music.SetNotify(false);
     if (kind == &Midi || kind == &OtherMedia) {
         music.SetCommand("prev");

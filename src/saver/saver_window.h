@@ -26,6 +26,7 @@ class QScreen;
 namespace kestsss {
 
 class CoverWindow;
+struct SettingRow;
 
 inline constexpr int MoveIntervalMilliseconds = 10;
 // Monitors that change are covered as soon as Qt tells of it (RandR's events), and within
@@ -92,7 +93,7 @@ class SaverWindow : public QWidget, private Stage {
   private:
     void ReactToMouseButton();
     void ReactToKey(const QKeyEvent& event);
-    void ReactWhileEnabled(std::string_view setting);
+    void ReactWhileEnabled(const SettingRow& ignoreFlag);
 
     // Stage: the moving picture's place and size.
     int Left() const override;

@@ -5,7 +5,7 @@
 #include "common/window_helpers.h"
 #include "motion/edge_rule.h"
 #include "saver/saver_window.h"
-#include "settings/settings.h"
+#include "settings/setting_table.h"
 #include "x11/window_placement.h"
 
 namespace kestsss {
@@ -25,11 +25,13 @@ void SaverWindow::EdgeEvent(EdgeMethod method) {
     ShowNow(before.united(PictureArea()));
 
     if (SoundMayPlay(rule, state_.SoundOn, state_.MovingForward)) {
-        const std::string sound = ReadSetting(key::Sound);
-        platform::sndPlaySound(sound.empty() ? DefaultEdgeSound : sound, rule.soundFlags);
+        const std::string sound = ReadSetting(setting::Sound);
+        platform::sndPlaySound(
+            NamesFile(setting::Sound, sound) ? sound : setting::Sound.fallbackFile,
+            rule.soundFlags);
     }
     if (!state_.SoundOn) {
-        PauseSeconds(PauseSecondsFor(rule, ReadSetting(key::Time4Pic2)));
+        PauseSeconds(PauseSecondsFor(rule, ReadSetting(setting::Time4Pic2)));
     }
 
     SetMovingPicture(holdPicture_->Picture());

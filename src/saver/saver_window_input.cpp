@@ -5,7 +5,7 @@
 #include <QMouseEvent>
 
 #include "saver/saver_window.h"
-#include "settings/settings.h"
+#include "settings/setting_table.h"
 #include "unlock/input_watch.h"
 
 namespace kestsss {
@@ -68,24 +68,24 @@ bool SaverWindow::eventFilter(QObject* watched, QEvent* event) {
 // ends the run or opens the prompt; the prompt disables this window, so the click then
 // finds it disabled and opens no second prompt.
 void SaverWindow::ReactToMouseButton() {
-    ReactWhileEnabled(key::IgnoreMouse);  // mouse button going down
-    ReactWhileEnabled(key::IgnoreMouse);  // click
+    ReactWhileEnabled(setting::IgnoreMouse);  // mouse button going down
+    ReactWhileEnabled(setting::IgnoreMouse);  // click
 }
 
 // Key combinations that the keyboard grab brings here (Ctrl+Alt+Del, Alt+F4, Alt+Tab) are
 // keys like any other.
 void SaverWindow::ReactToKey(const QKeyEvent& event) {
-    ReactWhileEnabled(key::IgnoreKeyboard);  // key going down
+    ReactWhileEnabled(setting::IgnoreKeyboard);  // key going down
     if (!event.text().isEmpty()) {
-        ReactWhileEnabled(key::IgnoreKeyboard);  // key press (a character)
+        ReactWhileEnabled(setting::IgnoreKeyboard);  // key press (a character)
     }
 }
 
 // A disabled window takes no input; the moving picture's events reach this window through
 // its event filter, which Qt runs even while the window is disabled.
-void SaverWindow::ReactWhileEnabled(std::string_view setting) {
+void SaverWindow::ReactWhileEnabled(const SettingRow& ignoreFlag) {
     if (isEnabled()) {
-        ReactToInput(*this, RunElements(), setting);
+        ReactToInput(*this, RunElements(), ignoreFlag);
     }
 }
 

@@ -3,8 +3,8 @@
 #include <QLabel>
 #include <QScreen>
 #include <charconv>
-#include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "audio/sound.h"
 #include "hosted/host_window.h"
@@ -17,24 +17,11 @@
 #include "saver/cover_window.h"
 #include "saver/music.h"
 #include "saver/saver_window.h"
-#include "settings/number_settings.h"
-#include "settings/settings.h"
+#include "settings/setting_table.h"
 #include "unlock/input_watch.h"
 #include "x11/cursor.h"
 
 namespace kestsss {
-namespace {
-
-constexpr std::string_view NoColourSelected = "No background colour selected";
-constexpr std::string_view PatternColour = "Pattern";
-constexpr std::string_view NoPictureSelected = "No background picture selected";
-
-// A picture setting names a file unless it is "" or "0".
-bool NamesPicture(std::string_view setting) {
-    return !setting.empty() && setting != "0";
-}
-
-}  // namespace
 
 // The picture of the named file, decoded once for all its uses in the run: the uses share
 // one copy. A metafile is drawn no larger than the screen, where all of it is shown.
@@ -64,15 +51,10 @@ void PutPictureIfAny(PictureBox& box, const QPixmap& picture) {
     PutPictureIfAny(picture, [&box](const QPixmap& loaded) { box.SetPicture(loaded); });
 }
 
-// A colour number has red in its lowest byte, green in the next and blue in the third.
-QColor ColourFromNumber(double number) {
-    const double whole = RoundHalfEven(number);
-    if (!(std::fabs(whole) < 9.0e18)) {
-        return Qt::black;
-    }
-    const auto value = static_cast<std::uint32_t>(static_cast<std::int64_t>(whole) & 0xFFFFFF);
-    return QColor(static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF),
-                  static_cast<int>((value >> 16) & 0xFF));
+// The background colour of a "Colour" text; black where it names none.
+QColor BackgroundColourOf(std::string_view text) {
+    const Rgb colour = ColourOf(text, Reader::Saver).value_or(Rgb{});
+    return QColor(colour.red, colour.green, colour.blue);
 }
 
 // The two numbers of a "<width>x<height>" text; nothing when the text is not of that form.
@@ -133,15 +115,12 @@ void SaverWindow::PrepareSaverRun() {
         state_.ScreenHeight = ToInt16(size->second);
     }
 
-    const std::string speed = ReadSetting(key::Speed);
+    const std::string speed = ReadSetting(setting::Speed);
     ShowFirstRunNotice(speed.empty());
-    state_.StepSize = ToInt16(RoundHalfEven(LeadingNumber(speed)));
-    if (state_.StepSize == 0) {
-        state_.StepSize = static_cast<std::int16_t>(number_setting::Speed.saverFallback);
-    }
+    state_.StepSize = ToInt16(RoundHalfEven(NumberOr(setting::Speed, speed, Reader::Saver)));
 
-    const std::string picture = ReadSetting(key::Picture);
-    if (NamesPicture(picture)) {
+    const std::string picture = ReadSetting(setting::Picture);
+    if (NamesFile(setting::Picture, picture)) {
         PutPictureIfAny(RunPicture(picture),
                         [this](const QPixmap& loaded) { SetMovingPicture(loaded); });
     }
@@ -150,17 +129,14 @@ void SaverWindow::PrepareSaverRun() {
     state_.MovingForward = true;
     closeCommandRemoved_ = true;
 
-    const std::string picture2 = ReadSetting(key::Picture2);
-    if (NamesPicture(picture2)) {
+    const std::string picture2 = ReadSetting(setting::Picture2);
+    if (NamesFile(setting::Picture2, picture2)) {
         PutPictureIfAny(*secondPicture_, RunPicture(picture2));
     }
     // The devices are counted only when "Mute" leaves it to them: counting opens the audio
     // output, and loads the audio libraries, which a muted run does without.
-    const std::string mute = ReadSetting(key::Mute);
-    if (mute == FlagOn) {
-        state_.SoundOn = false;
-    } else if (mute == FlagOff) {
-        state_.SoundOn = true;
+    if (const std::optional<bool> mute = FlagValue(ReadSetting(setting::Mute))) {
+        state_.SoundOn = !*mute;
     } else {
         state_.SoundOn = platform::waveOutGetNumDevs() > 0;
     }
@@ -173,8 +149,8 @@ void SaverWindow::PrepareSaverRun() {
     }
     StartMusic(musicControl_);
 
-    const std::string method = ReadSetting(key::Method);
-    if (method == "Bounce" || method.empty()) {
+    if (ChoiceOr(setting::Method, ReadSetting(setting::Method), Reader::Saver) ==
+        method_choice::Bounce) {
         platform::Randomize();
         state_.BounceDirection = static_cast<std::int16_t>(platform::Rnd() * 4) + 1;
     }
@@ -186,16 +162,11 @@ void SaverWindow::PrepareSaverRun() {
 }
 
 void SaverWindow::SetUpBackground() {
-    const std::string colour = ReadSetting(key::Colour);
-    if (colour == NoColourSelected) {
-        SetBackgroundColour(Qt::black);
-    }
-    if (colour == PatternColour) {
-        std::string file = ReadSetting(key::PatternFile);
-        if (file == NoPictureSelected) {
+    const std::string colour = ReadSetting(setting::Colour);
+    if (IsPatternColour(colour)) {
+        std::string file = ReadSetting(setting::PatternFile);
+        if (!NamesFile(setting::PatternFile, file)) {
             file.clear();
-        }
-        if (file.empty()) {
             patternTile_->setPalette(QPalette(Qt::black));
         }
         PutPictureIfAny(*patternTile_, RunPicture(file));
@@ -204,9 +175,7 @@ void SaverWindow::SetUpBackground() {
         state_.PatternMode = true;
     } else {
         state_.PatternMode = false;
-    }
-    if (colour != PatternColour && colour != NoColourSelected) {
-        SetBackgroundColour(ColourFromNumber(LeadingNumber(colour)));
+        SetBackgroundColour(BackgroundColourOf(colour));
     }
 }
 

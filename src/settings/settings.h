@@ -12,7 +12,8 @@ namespace kestsss {
 inline constexpr std::string_view SettingsFile = "control.ini";
 inline constexpr std::string_view SettingsSection = "Screen Saver.Kest's";
 
-// The keys of SettingsSection, in the order the setup dialog writes them.
+// The keys of SettingsSection, in the order the setup dialog writes them; what each holds and
+// how it is read is the table of settings/setting_table.h.
 namespace key {
 inline constexpr std::string_view Picture = "Picture";
 inline constexpr std::string_view Speed = "Speed";
@@ -32,10 +33,6 @@ inline constexpr std::string_view KeepLog = "Keep Log";
 inline constexpr std::string_view PatternFile = "Pattern File";
 inline constexpr std::string_view LogFile = "Log File";
 }  // namespace key
-
-// The only value that switches a flag on; compared exactly, case significant.
-inline constexpr std::string_view FlagOn = "True";
-inline constexpr std::string_view FlagOff = "False";
 
 // The value of `key` in `section` of `file`, cut to 254 bytes; "" when anything is missing.
 std::string ReadSetting(std::string_view section, std::string_view key, std::string_view file);

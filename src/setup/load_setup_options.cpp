@@ -7,11 +7,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <algorithm>
-#include <array>
 
 #include "common/window_helpers.h"
-#include "settings/number_settings.h"
-#include "settings/settings.h"
+#include "settings/setting_table.h"
 #include "setup/number_field.h"
 #include "setup/setup_dialog.h"
 #include "setup/setup_texts.h"
@@ -22,22 +20,21 @@
 namespace kestsss {
 namespace {
 
-constexpr double LargestColourNumber = 0xFFFFFF;
 constexpr double LargeNumber = 1e6;
 
-// A stored colour number (red in the lowest byte); a number that names no colour of the
-// 24-bit range is no colour.
-std::optional<QColor> ColourOfNumber(double number) {
-    if (!(number >= 1 && number <= LargestColourNumber)) {
-        return std::nullopt;
+// The fields' range rule sees the stored text first; the setup dialog's fallback is judged on
+// that text too, not on what the rule made of it. Whether the fallback shows.
+bool ShowStoredNumber(NumberField& field, const SettingRow& row, const std::string& stored) {
+    field.SetText(QString::fromUtf8(stored));
+    const std::optional<int> fallback = FallbackFor(row, stored, Reader::Setup);
+    if (fallback) {
+        field.SetText(NumberText(*fallback));
     }
-    const auto value = static_cast<unsigned>(number);
-    return QColor(static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF),
-                  static_cast<int>((value >> 16) & 0xFF));
+    return fallback.has_value();
 }
 
-bool IsOn(const std::string& flag) {
-    return flag == FlagOn;
+bool FlagIsOn(const SettingRow& row) {
+    return IsFlagOn(ReadSetting(row));
 }
 
 }  // namespace
@@ -58,7 +55,7 @@ void SetupDialog::LoadSetupOptions() {
     CenterWindow(*this);
 
     // No speed at all means setup has never saved: the user hears so before anything shows.
-    const std::string speed = ReadSetting(key::Speed);
+    const std::string speed = ReadSetting(setting::Speed);
     // Any number far outside the field's range shows as its bound; held to a size that still
     // prints as plain digits.
     speedField_->SetText(NumberText(std::clamp(LeadingNumber(speed), -LargeNumber, LargeNumber)));
@@ -70,83 +67,64 @@ void SetupDialog::LoadSetupOptions() {
     }
 
     // Paths come back as stored, bytes that are not UTF-8 included.
-    const QString picture = ReadStoredPath(key::Picture);
+    const QString picture = ReadStoredPath(setting::Picture.key);
     if (picture.isEmpty()) {
         useDefaultsCheck_->setChecked(true);
     } else {
         ShowFileName(*pictureLabel_, picture);
     }
-    if (ReadSetting(key::PWProtected) == "1") {
+    if (ShowsLockChecked(ReadSetting(setting::PWProtected))) {
         usePasswordCheck_->setChecked(true);
     }
-    if (const QString picture2 = ReadStoredPath(key::Picture2); !picture2.isEmpty()) {
+    if (const QString picture2 = ReadStoredPath(setting::Picture2.key); !picture2.isEmpty()) {
         ShowFileName(*secondPictureLabel_, picture2);
     }
-    if (const QString sound = ReadStoredPath(key::Sound); !sound.isEmpty()) {
+    if (const QString sound = ReadStoredPath(setting::Sound.key); !sound.isEmpty()) {
         ShowFileName(*soundLabel_, sound);
     }
-    if (IsOn(ReadSetting(key::Mute))) {
+    if (FlagIsOn(setting::Mute)) {
         muteWavCheck_->setChecked(true);
     }
 
-    // Text that names no choice leaves the choice the layout made.
-    const std::pair<std::string_view, const OptionText(&)[4]> groups[] = {
-        {key::Method, MethodOptions},
-        {key::BackgroundMusic, MusicOptions},
-    };
-    for (const auto& [key, options] : groups) {
-        const std::string stored = ReadSetting(key);
-        for (const OptionText& choice : options) {
-            if (stored == choice.text) {
-                (this->*choice.option)->setChecked(true);
-            }
-        }
-    }
+    // Text that names no choice shows the setup's fallback, the choice the layout made.
+    SelectChoice(MethodOptions,
+                 ChoiceOr(setting::Method, ReadSetting(setting::Method), Reader::Setup));
+    SelectChoice(MusicOptions, ChoiceOr(setting::BackgroundMusic,
+                                        ReadSetting(setting::BackgroundMusic), Reader::Setup));
 
-    const QString musicFile = ReadStoredPath(key::BackgroundMusicFile);
+    const QString musicFile = ReadStoredPath(setting::BackgroundMusicFile.key);
     ShowFileName(*musicFileLabel_,
                  musicFile.isEmpty() ? QString::fromLatin1(setup_text::NoMusicFile) : musicFile);
 
-    // The fields' range rule sees the stored text first; the fallbacks are judged on that
-    // text too, not on what the rule made of it.
-    const std::string seconds = ReadSetting(key::Time4Pic2);
-    secondPictureTimeField_->SetText(QString::fromUtf8(seconds));
-    const double secondsNumber = LeadingNumber(seconds);
-    if (seconds.empty() || secondsNumber < 0) {
-        secondPictureTimeField_->SetText(NumberText(number_setting::Time4Pic2.setupFallback));
-    } else if (secondsNumber == 0) {
+    // Seconds that read as 0 show as "0".
+    const std::string seconds = ReadSetting(setting::Time4Pic2);
+    if (!ShowStoredNumber(*secondPictureTimeField_, setting::Time4Pic2, seconds) &&
+        LeadingNumber(seconds) == 0) {
         secondPictureTimeField_->SetText(QStringLiteral("0"));
     }
-    const std::string sensitivity = ReadSetting(key::Sensitivity);
-    sensitivityField_->SetText(QString::fromUtf8(sensitivity));
-    const NumberSetting& sensitivitySetting = number_setting::Sensitivity;
-    const double sensitivityNumber = LeadingNumber(sensitivity);
-    if (sensitivityNumber < sensitivitySetting.lowest ||
-        sensitivityNumber > sensitivitySetting.highest) {
-        sensitivityField_->SetText(NumberText(sensitivitySetting.setupFallback));
-    }
+    ShowStoredNumber(*sensitivityField_, setting::Sensitivity, ReadSetting(setting::Sensitivity));
 
     // A pattern's path is shown as stored, not lower-cased as a chosen one is.
-    const std::string colour = ReadSetting(key::Colour);
-    if (const std::optional<QColor> backColour = ColourOfNumber(LeadingNumber(colour))) {
-        SetPreviewBackColour(*backColour);
+    const std::string colour = ReadSetting(setting::Colour);
+    if (const std::optional<Rgb> backColour = ColourOf(colour, Reader::Setup)) {
+        SetPreviewBackColour(QColor(backColour->red, backColour->green, backColour->blue));
     }
-    if (colour == "Pattern") {
+    if (IsPatternColour(colour)) {
         SetPreviewTextColour(Qt::white);
         SetPreviewBackColour(Qt::black);
-        const QString pattern = ReadStoredPath(key::PatternFile);
+        const QString pattern = ReadStoredPath(setting::PatternFile.key);
         backgroundPreview_->setProperty(TagProperty, pattern);
         backgroundPreview_->setText(ShortenPath(pattern, setup_text::PreviewPathLimit));
     }
 
     // What is ignored, the log, and the buttons that depend on them.
-    if (IsOn(ReadSetting(key::IgnoreMouse))) {
+    if (FlagIsOn(setting::IgnoreMouse)) {
         ignoreMouseCheck_->setChecked(true);
     }
-    if (IsOn(ReadSetting(key::IgnoreKeyboard))) {
+    if (FlagIsOn(setting::IgnoreKeyboard)) {
         ignoreKeysCheck_->setChecked(true);
     }
-    const bool keepLog = IsOn(ReadSetting(key::KeepLog));
+    const bool keepLog = FlagIsOn(setting::KeepLog);
     if (keepLog) {
         keepLogCheck_->setChecked(true);
     }
@@ -158,11 +136,11 @@ void SetupDialog::LoadSetupOptions() {
     }
 
     // What the settings held is no change; a first run's own choices are, so that leaving
-    // it asks whether to save them.
+    // it asks whether to save them. It shows the method the saver takes for a missing one.
     optionsChanged_ = false;
     if (firstRun) {
-        bounceOption_->setChecked(true);
-        speedField_->SetText(NumberText(number_setting::Speed.setupFallback));
+        SelectChoice(MethodOptions, setting::Method.saver.value);
+        speedField_->SetText(NumberText(NumberOr(setting::Speed, speed, Reader::Setup)));
     }
 }
 

@@ -3,11 +3,10 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <cerrno>
-#include <cmath>
 #include <initializer_list>
 #include <vector>
 
-#include "settings/settings.h"
+#include "settings/setting_table.h"
 #include "setup/number_field.h"
 #include "setup/setup_dialog.h"
 #include "setup/setup_texts.h"
@@ -16,12 +15,12 @@
 namespace kestsss {
 namespace {
 
-std::string FlagText(const QAbstractButton& check) {
-    return std::string(check.isChecked() ? FlagOn : FlagOff);
+std::string FlagTextOf(const QAbstractButton& check) {
+    return std::string(FlagText(check.isChecked()));
 }
 
-std::string WholeNumberText(const NumberField& field) {
-    return std::to_string(static_cast<long long>(RoundHalfEven(field.Number())));
+std::string NumberTextOf(const NumberField& field) {
+    return WholeNumberText(field.Number());
 }
 
 bool ShowsOneOf(const QLabel& label, std::initializer_list<const char*> texts) {
@@ -33,9 +32,8 @@ bool ShowsOneOf(const QLabel& label, std::initializer_list<const char*> texts) {
     return false;
 }
 
-std::string ColourNumberText(const QColor& colour) {
-    const long number = colour.red() + 256L * colour.green() + 65536L * colour.blue();
-    return std::to_string(number);
+std::string ColourTextOf(const QColor& colour) {
+    return ColourText({colour.red(), colour.green(), colour.blue()});
 }
 
 }  // namespace
@@ -48,48 +46,44 @@ std::string SetupDialog::PathToWrite(std::string_view key, const QString& text) 
     return text.toStdString();
 }
 
-std::string SetupDialog::SelectedText(const OptionText (&options)[4]) const {
-    for (const OptionText& choice : options) {
-        if ((this->*choice.option)->isChecked()) {
-            return choice.text;
-        }
-    }
-    return options[0].text;  // one option of a group is always selected
-}
-
 SaveOutcome SetupDialog::SaveSetupOptions() {
+    namespace s = setting;
     namespace t = setup_text;
     const bool patternMode = !backgroundPreview_->text().isEmpty();
     std::vector<SettingWrite> writes = {
-        {key::Picture, useDefaultsCheck_->isChecked() || ShowsOneOf(*pictureLabel_, {t::NoPicture})
-                           ? std::string()
-                           : PathToWrite(key::Picture, pictureLabel_->text())},
-        {key::Speed, WholeNumberText(*speedField_)},
-        {key::Sensitivity, WholeNumberText(*sensitivityField_)},
-        {key::PWProtected, usePasswordCheck_->isChecked() ? "1" : "0"},
-        {key::Picture2,
+        {s::Picture.key,
+         useDefaultsCheck_->isChecked() || ShowsOneOf(*pictureLabel_, {t::NoPicture})
+             ? std::string()
+             : PathToWrite(s::Picture.key, pictureLabel_->text())},
+        {s::Speed.key, NumberTextOf(*speedField_)},
+        {s::Sensitivity.key, NumberTextOf(*sensitivityField_)},
+        {s::PWProtected.key, std::string(LockText(usePasswordCheck_->isChecked()))},
+        {s::Picture2.key,
          ShowsOneOf(*secondPictureLabel_,
                     {t::DefaultSecondPicture, t::NoSecondPicture, t::NoSecondPictureYet})
              ? std::string()
-             : PathToWrite(key::Picture2, secondPictureLabel_->text())},
-        {key::Sound, ShowsOneOf(*soundLabel_, {t::DefaultSound, t::NoSound, t::NoSoundYet, ""})
-                         ? std::string()
-                         : PathToWrite(key::Sound, soundLabel_->text())},
-        {key::Mute, FlagText(*muteWavCheck_)},
-        {key::Method, SelectedText(MethodOptions)},
-        {key::Time4Pic2, WholeNumberText(*secondPictureTimeField_)},
-        {key::Colour, patternMode ? "Pattern" : ColourNumberText(PreviewBackColour())},
-        {key::IgnoreMouse, FlagText(*ignoreMouseCheck_)},
-        {key::IgnoreKeyboard, FlagText(*ignoreKeysCheck_)},
-        {key::BackgroundMusicFile, PathToWrite(key::BackgroundMusicFile, musicFileLabel_->text())},
-        {key::BackgroundMusic, SelectedText(MusicOptions)},
-        {key::KeepLog, FlagText(*keepLogCheck_)},
+             : PathToWrite(s::Picture2.key, secondPictureLabel_->text())},
+        {s::Sound.key, ShowsOneOf(*soundLabel_, {t::DefaultSound, t::NoSound, t::NoSoundYet, ""})
+                           ? std::string()
+                           : PathToWrite(s::Sound.key, soundLabel_->text())},
+        {s::Mute.key, FlagTextOf(*muteWavCheck_)},
+        {s::Method.key, std::string(ChoiceText(s::Method, SelectedChoice(MethodOptions)))},
+        {s::Time4Pic2.key, NumberTextOf(*secondPictureTimeField_)},
+        {s::Colour.key,
+         patternMode ? std::string(s::Colour.pattern) : ColourTextOf(PreviewBackColour())},
+        {s::IgnoreMouse.key, FlagTextOf(*ignoreMouseCheck_)},
+        {s::IgnoreKeyboard.key, FlagTextOf(*ignoreKeysCheck_)},
+        {s::BackgroundMusicFile.key,
+         PathToWrite(s::BackgroundMusicFile.key, musicFileLabel_->text())},
+        {s::BackgroundMusic.key,
+         std::string(ChoiceText(s::BackgroundMusic, SelectedChoice(MusicOptions)))},
+        {s::KeepLog.key, FlagTextOf(*keepLogCheck_)},
     };
     // Without a pattern the old "Pattern File" stays; it means nothing while "Colour" holds a
     // number.
     if (patternMode) {
         const QString pattern = backgroundPreview_->property(TagProperty).toString();
-        writes.push_back({key::PatternFile, PathToWrite(key::PatternFile, pattern)});
+        writes.push_back({s::PatternFile.key, PathToWrite(s::PatternFile.key, pattern)});
     }
     errno = 0;
     if (WriteSettings(SettingsSection, writes, SettingsFile) == 0) {

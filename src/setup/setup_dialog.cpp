@@ -15,7 +15,7 @@
 #include <array>
 #include <functional>
 
-#include "settings/settings.h"
+#include "settings/setting_table.h"
 #include "setup/number_field.h"
 #include "setup/setup_file_dialog.h"
 #include "setup/setup_texts.h"
@@ -78,19 +78,34 @@ QString Text(const char* text) {
 
 }  // namespace
 
-const SetupDialog::OptionText SetupDialog::MethodOptions[4] = {
-    {"Horizontal", &SetupDialog::horizontalOption_},
-    {"Vertical", &SetupDialog::verticalOption_},
-    {"Random", &SetupDialog::randomOption_},
-    {"Bounce", &SetupDialog::bounceOption_},
+const SetupDialog::ChoiceOptions SetupDialog::MethodOptions = {
+    &SetupDialog::horizontalOption_,  // method_choice::Horizontal
+    &SetupDialog::verticalOption_,    // method_choice::Vertical
+    &SetupDialog::randomOption_,      // method_choice::Random
+    &SetupDialog::bounceOption_,      // method_choice::Bounce
 };
 
-const SetupDialog::OptionText SetupDialog::MusicOptions[4] = {
-    {"MIDI", &SetupDialog::midiMusicOption_},
-    {"CD Audio", &SetupDialog::cdAudioOption_},
-    {"None", &SetupDialog::noMusicOption_},
-    {"Other", &SetupDialog::wavMusicOption_},
+const SetupDialog::ChoiceOptions SetupDialog::MusicOptions = {
+    &SetupDialog::midiMusicOption_,  // music_choice::Midi
+    &SetupDialog::cdAudioOption_,    // music_choice::CdAudio
+    &SetupDialog::noMusicOption_,    // music_choice::NoMusic
+    &SetupDialog::wavMusicOption_,   // music_choice::Other
 };
+
+void SetupDialog::SelectChoice(const ChoiceOptions& options, int choice) {
+    static_assert(std::tuple_size_v<ChoiceOptions> == MethodChoices.size() &&
+                  std::tuple_size_v<ChoiceOptions> == MusicChoices.size());
+    (this->*options[static_cast<std::size_t>(choice)])->setChecked(true);
+}
+
+int SetupDialog::SelectedChoice(const ChoiceOptions& options) const {
+    for (std::size_t choice = 0; choice < options.size(); ++choice) {
+        if ((this->*options[choice])->isChecked()) {
+            return static_cast<int>(choice);
+        }
+    }
+    return 0;  // one option of a group is always selected
+}
 
 void SetupDialog::ConnectHandlers() {
     static const std::array CouplingRules{

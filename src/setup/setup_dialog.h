@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QDialog>
 #include <QPointer>
+#include <array>
 #include <map>
 #include <memory>
 #include <optional>
@@ -128,15 +129,13 @@ class SetupDialog : public QDialog {
     void SetPreviewBackColour(const QColor& colour);
     void SetPreviewTextColour(const QColor& colour);
 
-    // The stored texts of the option groups' choices.
-    struct OptionText {
-        const char* text;
-        QRadioButton* SetupDialog::*option;
-    };
-    static const OptionText MethodOptions[4];
-    static const OptionText MusicOptions[4];
-    // The text of the selected choice of a group.
-    std::string SelectedText(const OptionText (&options)[4]) const;
+    // The options of a group, by the index of their choice in the settings table.
+    using ChoiceOptions = std::array<QRadioButton * SetupDialog::*, 4>;
+    static const ChoiceOptions MethodOptions;
+    static const ChoiceOptions MusicOptions;
+    void SelectChoice(const ChoiceOptions& options, int choice);
+    // The index of the selected option of a group.
+    int SelectedChoice(const ChoiceOptions& options) const;
 
     bool optionsChanged_ = false;
     // The focus left a control by Tab, Shift+Tab or a shortcut. The window's first focus,

@@ -14,7 +14,7 @@
 #include <QRadioButton>
 
 #include "resources/icons.h"
-#include "settings/number_settings.h"
+#include "settings/setting_table.h"
 #include "setup/number_field.h"
 #include "setup/setup_dialog.h"
 #include "setup/setup_file_dialog.h"
@@ -86,10 +86,8 @@ struct SetupDialogLayout {
         option->setGeometry(PlaceInFrame(place));
         return option;
     }
-    NumberField* Field(const char* name, const NumberSetting& setting,
-                       const TwipsPlace& place) const {
-        auto* field =
-            Named(new NumberField(setting.lowest, setting.highest, &dialog), name, Place(place));
+    NumberField* Field(const char* name, const SettingRow& row, const TwipsPlace& place) const {
+        auto* field = Named(new NumberField(row.lowest, row.highest, &dialog), name, Place(place));
         field->SetText(QStringLiteral("1"));
         return field;
     }
@@ -139,7 +137,7 @@ struct SetupDialogLayout {
         d.cancelButton_ = Button("CancelButton", "Cancel", {3120, 5040, 2775, 495});
         d.choosePictureButton_ =
             Button("ChoosePictureButton", "Choose Picture...", {120, 360, 5055, 375});
-        d.speedField_ = Field("SpeedField", number_setting::Speed, {120, 2760, 975, 285});
+        d.speedField_ = Field("SpeedField", setting::Speed, {120, 2760, 975, 285});
         d.speedSpin_ = Spin("SpeedSpin", {840, 2760, 255, 285});
         d.statusPanel_ = Named(new Panel3D(QString::fromLatin1(WelcomeStatus), &dialog),
                                "StatusPanel", Place({0, 5625, 9000, 375}));
@@ -164,7 +162,7 @@ struct SetupDialogLayout {
         d.bounceOption_ = Option(d.methodFrame_, "BounceOption", "Bounce", {2040, 600, 1095, 375});
 
         d.secondPictureTimeField_ =
-            Field("SecondPictureTimeField", number_setting::Time4Pic2, {2280, 3120, 975, 285});
+            Field("SecondPictureTimeField", setting::Time4Pic2, {2280, 3120, 975, 285});
         d.backgroundColourButton_ =
             Button("BackgroundColourButton", "Background Colour...", {3000, 4320, 2175, 495});
         d.chooseMusicFileButton_ = Button(
@@ -177,14 +175,15 @@ struct SetupDialogLayout {
         d.keepLogCheck_ = Check("KeepLogCheck", "Keep Log", {7440, 4080, 1215, 255});
         d.logOptionsButton_ = Button("LogOptionsButton", "Log options...", {7440, 4440, 1455, 375});
         d.sensitivityField_ =
-            Field("SensitivityField", number_setting::Sensitivity, {3120, 2760, 975, 285});
+            Field("SensitivityField", setting::Sensitivity, {3120, 2760, 975, 285});
         d.sensitivitySpin_ = Spin("SensitivitySpin", {3840, 2760, 255, 285});
     }
 
     void SetInitialStates() const {
         SetupDialog& d = dialog;
-        d.horizontalOption_->setChecked(true);
-        d.noMusicOption_->setChecked(true);
+        // The choices the setup dialog shows where the settings name none.
+        d.SelectChoice(SetupDialog::MethodOptions, setting::Method.setup.value);
+        d.SelectChoice(SetupDialog::MusicOptions, setting::BackgroundMusic.setup.value);
         d.changePasswordButton_->setEnabled(false);
         d.okayButton_->setDefault(true);
 

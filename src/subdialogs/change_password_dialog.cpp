@@ -11,7 +11,7 @@
 #include "password/password_box.h"
 #include "password/password_store.h"
 #include "password/secret_text.h"
-#include "settings/settings.h"
+#include "settings/setting_table.h"
 #include "ui/child_dialog.h"
 #include "x11/window_placement.h"
 
@@ -43,7 +43,7 @@ void ChangePasswordDialog::ChangePassword() {
         WipeBytes(*encoded);
     }
     if (clearing) {
-        WriteSetting(SettingsSection, key::PWProtected, "0", SettingsFile);
+        WriteSetting(SettingsSection, setting::PWProtected.key, LockText(false), SettingsFile);
     }
     close();
 }

@@ -18,7 +18,7 @@
 #include "common/window_helpers.h"
 #include "files/file_lookup.h"
 #include "log/activity_log.h"
-#include "settings/settings.h"
+#include "settings/setting_table.h"
 #include "ui/child_dialog.h"
 #include "viewers/text_viewer.h"
 
@@ -33,10 +33,6 @@ constexpr char ViewLogFailedTitle[] = "View Log";
 
 // Selecting this many characters from the start selects the whole text, whatever its length.
 constexpr int WholeTextLength = 65000;
-
-std::string DefaultLogPath() {
-    return WindowsDirectoryPath() + std::string(DefaultLogFileName);
-}
 
 std::string PathOf(const QString& text) {
     return QFile::encodeName(text).toStdString();
@@ -93,7 +89,7 @@ void LogOptionsDialog::PrepareLogOptions() {
     CenterWindow(*this);
     browseButton_->resize(browseButton_->width(), logFileField_->height());
     std::string path = ReadSetting(SettingsSection, LogFileSettingAsRead, SettingsFile);
-    if (path.empty()) {
+    if (!NamesFile(setting::LogFile, path)) {
         path = DefaultLogPath();
     }
     logFileField_->setText(TextOf(path).toLower());
@@ -144,7 +140,7 @@ void LogOptionsDialog::ClearLog() {
 }
 
 void LogOptionsDialog::SaveLogFile() {
-    WriteSetting(SettingsSection, key::LogFile, PathOf(logFileField_->text().toLower()),
+    WriteSetting(SettingsSection, setting::LogFile.key, PathOf(logFileField_->text().toLower()),
                  SettingsFile);
     close();
 }

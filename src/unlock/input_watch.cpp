@@ -7,16 +7,11 @@
 #include "common/end_run.h"
 #include "lock/run_lock.h"
 #include "log/activity_log.h"
-#include "settings/number_settings.h"
-#include "settings/settings.h"
+#include "settings/setting_table.h"
 #include "unlock/password_prompt.h"
 
 namespace kestsss {
 namespace {
-
-// Of the values that make a run a lock, only "1" lets pointer movement ask for the password;
-// any other asks for it on clicks and keys alone.
-constexpr std::string_view PasswordOn = "1";
 
 std::int16_t WholePixels(double coordinate) {
     return ToInt16(RoundHalfEven(coordinate));
@@ -29,17 +24,8 @@ InputWatchState& InputWatch() {
     return state;
 }
 
-double SensitivityThreshold(std::string_view text) {
-    const NumberSetting& setting = number_setting::Sensitivity;
-    const double s = LeadingNumber(text);
-    if (s < setting.lowest || s > setting.highest) {
-        return setting.saverFallback;
-    }
-    return s;
-}
-
-void ReactToInput(QWidget& saverWindow, const SaverRunElements& run, std::string_view setting) {
-    if (ReadSetting(setting) == FlagOn) {
+void ReactToInput(QWidget& saverWindow, const SaverRunElements& run, const SettingRow& ignoreFlag) {
+    if (IsFlagOn(ReadSetting(ignoreFlag))) {
         return;
     }
     if (!RunIsLocked()) {
@@ -49,10 +35,12 @@ void ReactToInput(QWidget& saverWindow, const SaverRunElements& run, std::string
 }
 
 void ReactToPointerMove(QWidget& saverWindow, const SaverRunElements& run, double x, double y) {
-    if (ReadSetting(key::IgnoreMouse) == FlagOn) {
+    if (IsFlagOn(ReadSetting(setting::IgnoreMouse))) {
         return;
     }
-    const double s = SensitivityThreshold(ReadSetting(key::Sensitivity));
+    // The movement threshold S.
+    const double s =
+        NumberOr(setting::Sensitivity, ReadSetting(setting::Sensitivity), Reader::Saver);
 
     InputWatchState& watch = InputWatch();
     ++watch.PointerMoveCount;
@@ -70,12 +58,15 @@ void ReactToPointerMove(QWidget& saverWindow, const SaverRunElements& run, doubl
     const bool moved = watch.ReferenceX < x - s || watch.ReferenceX > x + s ||
                        watch.ReferenceY < y - s || watch.ReferenceY > y + s;
     if (moved) {
-        const std::string protection = ReadSetting(key::PWProtected);
+        const std::string protection = ReadSetting(setting::PWProtected);
         if (!IsLockValue(protection)) {
             EndSaverRun(run);
         }
-        // Otherwise the reference stays, and the next event is measured against it too.
-        if (protection == PasswordOn && watch.PointerMoveCount > MovesBeforePrompt) {
+        // Otherwise the reference stays, and the next event is measured against it too. Of
+        // the values that make a run a lock, only the one the setup dialog writes ("1") lets
+        // pointer movement ask for the password; any other asks for it on clicks and keys
+        // alone.
+        if (protection == setting::PWProtected.on && watch.PointerMoveCount > MovesBeforePrompt) {
             OpenPasswordPrompt(saverWindow, run);
         }
     } else {

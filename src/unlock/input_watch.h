@@ -4,13 +4,14 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
 #include "common/end_run.h"
 
 class QWidget;
 
 namespace kestsss {
+
+struct SettingRow;
 
 // What the watch keeps between pointer-movement events. (0, 0) as the reference point means
 // there is none: the next movement event records one instead of being compared.
@@ -30,11 +31,11 @@ inline constexpr std::int16_t MoveCountRestart = 5;
 // Movement opens the prompt only once more events than this have been counted.
 inline constexpr std::int16_t MovesBeforePrompt = 2;
 
-// A click, a mouse button going down or a key on the saver window. `setting` is the key that
-// makes this kind of input ignored: key::IgnoreMouse or key::IgnoreKeyboard. Ends the run of
-// `saverWindow`, whose elements are `run`, (and the program) or opens the password prompt
-// over it, unless ignored.
-void ReactToInput(QWidget& saverWindow, const SaverRunElements& run, std::string_view setting);
+// A click, a mouse button going down or a key on the saver window. `ignoreFlag` is the flag
+// that makes this kind of input ignored: setting::IgnoreMouse or setting::IgnoreKeyboard. Ends
+// the run of `saverWindow`, whose elements are `run`, (and the program) or opens the password
+// prompt over it, unless ignored.
+void ReactToInput(QWidget& saverWindow, const SaverRunElements& run, const SettingRow& ignoreFlag);
 
 // The pointer moved to (x, y), in pixels from the saver window's top-left corner.
 void ReactToPointerMove(QWidget& saverWindow, const SaverRunElements& run, double x, double y);
@@ -55,9 +56,5 @@ inline constexpr char RefusedKeyboardLogMessage[] =
     "Kest's Screen Saver - Keyboard held by another program";
 inline constexpr char RefusedMouseLogMessage[] =
     "Kest's Screen Saver - Mouse held by another program";
-
-// The movement threshold S of a "Sensitivity" text: its leading number, fractions kept, or
-// SensitivityLowest when that lies outside SensitivityLowest to SensitivityHighest.
-double SensitivityThreshold(std::string_view text);
 
 }  // namespace kestsss
