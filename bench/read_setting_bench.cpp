@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "settings/settings.h"
+#include "settings/setting_table.h"
 #include "support/temp_windows_dir.h"
 
 namespace {
@@ -95,7 +95,7 @@ void ReadSettingNearTheEnd(benchmark::State& state) {
 BENCHMARK(ReadSettingNearTheEnd)->Repetitions(10)->ReportAggregatesOnly(true);
 
 // A file last changed a few seconds ago, as during a saver run.
-void ReadSettingOfASettledFile(benchmark::State& state) {
+void SettleRealisticFile() {
     static const kestsss::test::TempWindowsDir windowsDir;
     static const bool settled = [] {
         windowsDir.Write("control.ini", RealisticControlIni);
@@ -104,9 +104,24 @@ void ReadSettingOfASettledFile(benchmark::State& state) {
     }();
     benchmark::DoNotOptimize(settled);
     setenv("KESTSSS_WINDIR", windowsDir.Path().c_str(), 1);
+}
+
+void ReadSettingOfASettledFile(benchmark::State& state) {
+    SettleRealisticFile();
     ReadRepeatedly(state);
 }
 BENCHMARK(ReadSettingOfASettledFile)->Repetitions(10)->ReportAggregatesOnly(true);
+
+// What a tick reads: "Method", and the choice the settings table makes of it.
+void ReadMethodChoiceOfASettledFile(benchmark::State& state) {
+    using namespace kestsss;
+    SettleRealisticFile();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            ChoiceOr(setting::Method, ReadSetting(setting::Method), Reader::Saver));
+    }
+}
+BENCHMARK(ReadMethodChoiceOfASettledFile)->Repetitions(10)->ReportAggregatesOnly(true);
 
 }  // namespace
 
