@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <optional>
 #include <system_error>
+#include <vector>
 
 namespace kestsss::platform {
 namespace {
@@ -63,39 +64,48 @@ std::string WorkOutWindowsDirectory() {
     return (ConfigHome() / "kestsss").lexically_normal().string();
 }
 
-// Whether the variable has the value kept: compared in place, as every settings read asks.
-bool Holds(const char* name, const std::string& kept) {
-    const char* value = std::getenv(name);
-    return (value != nullptr ? std::string_view(value) : std::string_view()) == kept;
-}
-
-// The variables the directory is worked out from; the user database is asked only without
-// HOME, and a user's home does not move during a run.
-struct DirectorySources {
-    std::string windowsDirectory = Environment("KESTSSS_WINDIR");
-    std::string configHome = Environment("XDG_CONFIG_HOME");
-    std::string home = Environment("HOME");
-
-    bool StillHold() const {
-        return Holds("KESTSSS_WINDIR", windowsDirectory) && Holds("XDG_CONFIG_HOME", configHome) &&
-               Holds("HOME", home);
+// The environment as the list of its entries' addresses. setenv, putenv and unsetenv each
+// replace, add or remove an entry of the list, so an equal list means that no variable
+// changed; comparing it reads the list alone, where getenv reads every variable's text, and
+// every settings read asks.
+class EnvironmentSnapshot {
+  public:
+    EnvironmentSnapshot() : list_(environ) {
+        for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry)
+            entries_.push_back(*entry);
     }
+
+    bool StillHolds() const {
+        if (environ != list_)
+            return false;
+        if (environ == nullptr)
+            return entries_.empty();
+        for (size_t index = 0; index < entries_.size(); ++index) {
+            if (environ[index] != entries_[index])
+                return false;
+        }
+        return environ[entries_.size()] == nullptr;
+    }
+
+  private:
+    char** list_;
+    std::vector<const char*> entries_;
 };
 
 struct WorkedOut {
-    DirectorySources sources;
+    EnvironmentSnapshot environment;
     std::string directory;
 };
 
 }  // namespace
 
 // Every settings read asks for the directory, and the configuration home comes from Qt at
-// some cost: the answer is kept until one of its variables changes. Each thread keeps its
+// some cost: the answer is kept until the environment changes. Each thread keeps its
 // own, so that the step thread's read every tick takes no lock.
 const std::string& WindowsDirectoryOfThisThread() {
     thread_local std::optional<WorkedOut> last;
-    if (!last || !last->sources.StillHold())
-        last = WorkedOut{DirectorySources{}, WorkOutWindowsDirectory()};
+    if (!last || !last->environment.StillHolds())
+        last = WorkedOut{EnvironmentSnapshot{}, WorkOutWindowsDirectory()};
     return last->directory;
 }
 
