@@ -12,8 +12,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "pictures/metafile_render.h"
 #include "pictures/picture_cage.h"
-#include "pictures/picture_wmf.h"
 
 namespace {
 

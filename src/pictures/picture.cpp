@@ -16,7 +16,8 @@
 #include <utility>
 
 #include "files/file_lookup.h"
-#include "pictures/picture_wmf.h"
+#include "pictures/metafile_checks.h"
+#include "pictures/picture_cage.h"
 
 namespace kestsss::platform {
 namespace {

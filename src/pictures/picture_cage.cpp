@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "files/file_lookup.h"
-#include "pictures/picture_wmf.h"
+#include "pictures/metafile_checks.h"
 #include "program/program_end.h"
 
 extern char** environ;

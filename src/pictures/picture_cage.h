@@ -25,6 +25,9 @@ inline constexpr int MetafileImageLargestSide = 4096;
 // not there.
 QImage RenderInHelper(const QByteArray& data, QSize shownAt = {});
 
+// The metafile drawn in the helper, when it passes MetafilePassesChecks: as RenderInHelper.
+QImage RenderMetafile(const QByteArray& data, QSize shownAt = {});
+
 // The image in what the helper wrote; null unless it is exactly one image of a size the
 // helper may send.
 QImage ImageFromHelperOutput(const QByteArray& output);

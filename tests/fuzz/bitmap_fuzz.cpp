@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "pictures/metafile_checks.h"
 #include "pictures/picture.h"
-#include "pictures/picture_wmf.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);

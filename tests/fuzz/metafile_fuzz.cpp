@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "pictures/picture_wmf.h"
+#include "pictures/metafile_checks.h"
+#include "pictures/metafile_render.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
