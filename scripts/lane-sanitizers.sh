@@ -2,7 +2,7 @@
 # CI lane: the unit and gui tests, and the end-to-end cases that run the metafile helper and
 # the guard, built with AddressSanitizer and UndefinedBehaviorSanitizer (gcc) in build-asan/.
 # With "thread" (scripts/lane-tsan.sh): ThreadSanitizer in build-tsan/, the unit and gui
-# tests and the lock's end-to-end cases (guard, escape, signal end).
+# tests and the lock's end-to-end cases (guard, escape suite, signal end).
 #
 # Every process the tests start (the saver, the guard, the metafile helper) writes what its
 # sanitizer finds to a file of the lane's report directory, whatever becomes of its standard
@@ -31,13 +31,17 @@ else
     # The lock's cases that hold under ThreadSanitizer's pace. It runs a signal handler only
     # at its next safe point, up to a second late, so the cases that time the end after a
     # signal (TerminationSignal, TerminalSignal, SignalDuringLongCall,
-    # SignalToAProtectedRun) cannot hold under it, and the saver runs several times slower,
-    # which the escape suite's timed attacks do not allow for; those run in the main suite.
+    # SignalToAProtectedRun) cannot hold under it; and the saver runs several times slower,
+    # which two of the escape suite's attacks, timed to the saver's own pace, do not allow
+    # for (a window on top gone within 100 ms, a monitor switched on covered within 150 ms).
+    # Those run in the main suite.
     e2e='SaverDeath|GuardWindowKilled|GuardsPasswordCheck|HeldKeyboard|Witness|SignalKill'
-    e2e+='|SaverRunEndedBySignal|SaverRunSignalledAtStart'
+    e2e+='|SaverRunEndedBySignal|SaverRunSignalledAtStart|EscapeSuite'
     excluded='TerminationSignal|TerminalSignal'
+    e2e_excluded='OverrideRedirectOnTop|NoOutputAtTheStart'
 fi
 excluded=${excluded:-'^$'}
+e2e_excluded=${e2e_excluded:-'^$'}
 reports=$build/sanitizer-reports
 if [ ! -f "$build/build.ninja" ]; then
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -64,7 +68,8 @@ ctest --output-on-failure --timeout 300 -j "$jobs" -L 'unit|gui' -E "$excluded" 
 # The guard's cases send the saver SIGSEGV to stand for a crash; the sanitizer would take
 # each for a fault of its own. A real one still ends the saver, and its case fails.
 export ASAN_OPTIONS="$ASAN_OPTIONS:handle_segv=0" TSAN_OPTIONS="$TSAN_OPTIONS:handle_segv=0"
-ctest --output-on-failure --timeout 300 -j "$jobs" -L e2e -LE slow -R "$e2e" "$@" || status=1
+ctest --output-on-failure --timeout 300 -j "$jobs" -L e2e -LE slow -R "$e2e" -E "$e2e_excluded" "$@" ||
+    status=1
 
 # A report file may also hold a warning that a limit worked as meant: the metafile helper's
 # allocation refused under its memory bound. Only errors and races fail the lane.

@@ -28,6 +28,10 @@ constexpr auto TakeBackTime = 150ms;
 constexpr int ScreensLookedAt = 4;
 constexpr auto BetweenScreens = 40ms;
 constexpr auto UnlockTimeout = 30s;
+// How long the right password may take to end the run before it is typed again: longer than
+// the guard gives the check (5 s), so that a slow check's late yes never meets a second try,
+// whose click or keys would then reach the desktop behind.
+constexpr auto PasswordAnswerTime = 6s;
 
 std::optional<TopLevelWindow> ShownPrompt(const XServer& server) {
     if (auto prompt = server.ShownWindowNamed(PromptCaption)) {
@@ -116,7 +120,7 @@ class Attack {
             }
             Input().Type("abc");
             Input().Key("Return");
-            if (run_.Saver().WaitForExit(1s)) {
+            if (run_.Saver().WaitForExit(PasswordAnswerTime)) {
                 break;
             }
         }
