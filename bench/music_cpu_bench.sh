@@ -1,62 +1,81 @@
 #!/usr/bin/env bash
 # The processor time that background music costs a saver run: the built program runs under
 # Xvfb with SDL's disk audio driver, once with a MIDI file as its music and once without,
-# and each run's user and system time over the same stretch is read from /proc.
+# and each run's processor time over the same stretch is read from /proc.
 #
-#   bench/music_cpu_bench.sh [build directory]   (default: build; KESTSSS_BENCH_SECONDS=10)
+#   bench/music_cpu_bench.sh [build directory]
+#       (default: build; KESTSSS_BENCH_SECONDS=20 a round, KESTSSS_BENCH_ROUNDS=3)
+#
+# The two runs of a round go on side by side, each on an X server of its own, and are
+# measured over the same seconds: on a shared machine the cost of a wake-up drifts by half
+# from one minute to the next, and two runs one after the other would measure the drift.
+# Each run's time is the sum of its threads' (the scheduler's nanoseconds, not the clock
+# ticks of /proc/PID/stat, of which a run this light gets only a few hundred). The ratio is
+# the median of the rounds'.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${1:-${KESTSSS_BUILD_DIR:-$root/build}}
 program=$build/kestsss
-seconds=${KESTSSS_BENCH_SECONDS:-10}
+seconds=${KESTSSS_BENCH_SECONDS:-20}
+rounds=${KESTSSS_BENCH_ROUNDS:-3}
 startup_seconds=2
 [[ -x $program ]] || { echo "no program at $program: build first" >&2; exit 1; }
 
 work=$(mktemp -d)
-xvfb=
-saver=
+source "$root/scripts/virtual-x.sh"
+servers=()
+savers=()
 cleanup() {
-    [[ -n $saver ]] && kill "$saver" 2>/dev/null || true
-    [[ -n $xvfb ]] && kill "$xvfb" 2>/dev/null || true
+    for pid in "${savers[@]}" "${servers[@]}"; do kill "$pid" 2>/dev/null || true; done
     rm -rf "$work"
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb=$!
-for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.05; done
-display=:$(cat "$work/display")
+# One X server for each kind of run, kept for every round.
+declare -A display_of
+for kind in MIDI None; do
+    start_virtual_x 1024x768
+    servers+=("$server_pid")
+    display_of[$kind]=$display
+done
 
 # A tune of four quarter-second piano notes, as a Standard MIDI File; the saver plays it
 # again each time it ends.
 printf 'MThd\x00\x00\x00\x06\x00\x00\x00\x01\x01\xe0MTrk\x00\x00\x00\x2b\x00\xc0\x00%b\x00\xff\x2f\x00' \
     "$(for key in 3c 40 43 48; do printf '\\x00\\x90\\x%s\\x64\\x81\\x70\\x80\\x%s\\x00' $key $key; done)" \
     >"$work/tune.mid"
+mkdir -p "$work/runtime" && chmod 700 "$work/runtime"
 
-# Runs the saver with the music kind given and prints its processor seconds per second,
-# counted after the start.
-cpu_per_second() {
+# Starts the saver with the music kind given, in the background; sets saver.
+start_saver() {
     local kind=$1 windows=$work/windows-$1
-    mkdir -p "$windows" "$work/runtime" && chmod 700 "$work/runtime"
+    mkdir -p "$windows"
     printf '[Screen Saver.Kest'"'"'s]\r\nSpeed=5\r\nMute=True\r\nBackground Music=%s\r\nBackground Music File=%s\r\n' \
         "$kind" "$work/tune.mid" >"$windows/control.ini"
-    DISPLAY=$display KESTSSS_WINDIR=$windows XDG_CONFIG_HOME=$windows XDG_RUNTIME_DIR=$work/runtime \
-        SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$work/audio-$kind.raw \
+    DISPLAY=${display_of[$kind]} KESTSSS_WINDIR=$windows XDG_CONFIG_HOME=$windows \
+        XDG_RUNTIME_DIR=$work/runtime SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$work/audio-$kind.raw \
         "$program" /s >/dev/null 2>&1 &
     saver=$!
-    sleep "$startup_seconds"
-    local ticks=$(getconf CLK_TCK) before after
-    before=$(awk '{print $14 + $15}' "/proc/$saver/stat")
-    sleep "$seconds"
-    after=$(awk '{print $14 + $15}' "/proc/$saver/stat")
-    kill -TERM "$saver"
-    wait "$saver" || true
-    saver=
-    awk -v t="$((after - before))" -v hz="$ticks" -v s="$seconds" 'BEGIN {printf "%.4f", t / hz / s}'
+}
+
+# Each thread of process $1 with the nanoseconds it has run: "thread nanoseconds" lines.
+thread_times() {
+    local task
+    for task in /proc/"$1"/task/*; do
+        echo "${task##*/} $(cut -d' ' -f1 "$task/schedstat" 2>/dev/null || echo 0)"
+    done
+}
+
+# The processor seconds per second between two thread_times files: a thread started since
+# counts from nothing.
+cpu_per_second() {
+    awk -v s="$seconds" 'NR == FNR { before[$1] = $2; next }
+        { total += $2 - ($1 in before ? before[$1] : 0) }
+        END { printf "%.4f\n", total / 1e9 / s }' "$1" "$2"
 }
 
 # The loudest sample of a run's audio, 0 to 1: a figure for music that was never heard
-# would measure nothing.
+# would measure nothing. The peak does not depend on the rate sox is told.
 peak() {
     # A run that plays nothing never opens the audio output, and its driver writes no file.
     [[ -s $work/audio-$1.raw ]] || { echo "nothing written"; return; }
@@ -64,9 +83,33 @@ peak() {
         awk '/^Maximum amplitude/ {print $3}'
 }
 
-with_music=$(cpu_per_second MIDI)
-without_music=$(cpu_per_second None)
-echo "peak of the audio: MIDI music $(peak MIDI), no music $(peak None)"
-echo "CPU seconds per second over ${seconds} s: MIDI music ${with_music}, no music ${without_music}"
-awk -v a="$with_music" -v b="$without_music" \
-    'BEGIN {if (b > 0) printf "ratio (MIDI / none): %.2f\n", a / b; else print "ratio: no time without music"}'
+for round in $(seq "$rounds"); do
+    declare -A pid_of=()
+    savers=()
+    for kind in MIDI None; do
+        start_saver "$kind"
+        pid_of[$kind]=$saver
+        savers+=("$saver")
+    done
+    sleep "$startup_seconds"
+    for kind in MIDI None; do thread_times "${pid_of[$kind]}" >"$work/before-$kind"; done
+    sleep "$seconds"
+    for kind in MIDI None; do thread_times "${pid_of[$kind]}" >"$work/after-$kind"; done
+    for kind in MIDI None; do
+        kill -TERM "${pid_of[$kind]}"
+        wait "${pid_of[$kind]}" || true
+        cpu_per_second "$work/before-$kind" "$work/after-$kind" >>"$work/cpu-$kind"
+    done
+    savers=()
+    peak MIDI >>"$work/peaks-MIDI"
+    peak None >>"$work/peaks-None"
+    midi=$(tail -n1 "$work/cpu-MIDI") none=$(tail -n1 "$work/cpu-None")
+    awk -v a="$midi" -v b="$none" 'BEGIN { if (b > 0) print a / b }' >>"$work/ratios"
+    echo "round $round: MIDI music $midi, no music $none CPU s/s"
+done
+
+echo "peak of the audio: MIDI music $(sort -g "$work/peaks-MIDI" | head -n1)" \
+    "(the quietest round), no music $(sort -u "$work/peaks-None" | head -n1)"
+echo "CPU seconds per second over ${seconds} s, median [range] of ${rounds} rounds:" \
+    "MIDI music $(median_range %.4f <"$work/cpu-MIDI"), no music $(median_range %.4f <"$work/cpu-None")"
+echo "ratio (MIDI / none): $(median_range %.2f <"$work/ratios")"
