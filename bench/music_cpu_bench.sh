@@ -74,6 +74,11 @@ cpu_per_second() {
         END { printf "%.4f\n", total / 1e9 / s }' "$1" "$2"
 }
 
+# The processor seconds process $1 has used since it started, its ended threads' too.
+start_seconds() {
+    awk -v hz="$(getconf CLK_TCK)" '{ printf "%.2f\n", ($14 + $15) / hz }' "/proc/$1/stat"
+}
+
 # The loudest sample of a run's audio, 0 to 1: a figure for music that was never heard
 # would measure nothing. The peak does not depend on the rate sox is told.
 peak() {
@@ -92,7 +97,10 @@ for round in $(seq "$rounds"); do
         savers+=("$saver")
     done
     sleep "$startup_seconds"
-    for kind in MIDI None; do thread_times "${pid_of[$kind]}" >"$work/before-$kind"; done
+    for kind in MIDI None; do
+        thread_times "${pid_of[$kind]}" >"$work/before-$kind"
+        start_seconds "${pid_of[$kind]}" >>"$work/start-$kind"
+    done
     sleep "$seconds"
     for kind in MIDI None; do thread_times "${pid_of[$kind]}" >"$work/after-$kind"; done
     for kind in MIDI None; do
@@ -113,3 +121,5 @@ echo "peak of the audio: MIDI music $(sort -g "$work/peaks-MIDI" | head -n1)" \
 echo "CPU seconds per second over ${seconds} s, median [range] of ${rounds} rounds:" \
     "MIDI music $(median_range %.4f <"$work/cpu-MIDI"), no music $(median_range %.4f <"$work/cpu-None")"
 echo "ratio (MIDI / none): $(median_range %.2f <"$work/ratios")"
+echo "CPU seconds of the first ${startup_seconds} s (the start, left out above): MIDI music" \
+    "$(median_range %.2f <"$work/start-MIDI"), no music $(median_range %.2f <"$work/start-None")"

@@ -157,6 +157,27 @@ KESTSSS_FORWARD(Alsa, int, -1, snd_lib_error_set_handler, (snd_lib_error_handler
 // which FluidSynth has on by default, cost as much processor time as the notes of a simple
 // tune again and again while it plays, and the synthesisers that sequencers drove had
 // neither.
+namespace {
+
+// SDL_mixer loads the SoundFont on the thread that made the synthesiser, at once, and
+// FluidSynth reads the font's samples in OpenMP tasks: on a team of a thread a core, whose
+// workers then spin for some milliseconds each before they sleep, some 0.3 s of processor
+// time at every MIDI file opened for a font read in 0.05 s. Read by that one thread, an SF2
+// font takes 0.03 s and as much processor time, and no worker is started. (OpenMP's
+// environment is no way to say so: a library of Qt's loads OpenMP with the program, and
+// OpenMP reads its environment then, before main.) A FluidSynth without OpenMP has nothing
+// to set.
+void ReadSoundFontsOnThisThreadAlone() {
+    using SetThreads = void (*)(int);
+    static const auto setThreads =
+        reinterpret_cast<SetThreads>(Symbol<Library::FluidSynth>("omp_set_num_threads"));
+    if (setThreads != nullptr) {
+        setThreads(1);
+    }
+}
+
+}  // namespace
+
 extern "C" fluid_synth_t* new_fluid_synth(fluid_settings_t* settings) {
     using SetInt = int (*)(fluid_settings_t*, const char*, int);
     static const auto setInt =
@@ -170,5 +191,6 @@ extern "C" fluid_synth_t* new_fluid_synth(fluid_settings_t* settings) {
         setInt(settings, "synth.reverb.active", 0);
         setInt(settings, "synth.chorus.active", 0);
     }
+    ReadSoundFontsOnThisThreadAlone();
     return real(settings);
 }
