@@ -9,7 +9,10 @@ namespace kestsss::platform {
 namespace {
 
 // Small enough that a sound starts promptly after an edge, large enough not to starve on a
-// busy machine: 1024 frames are about 23 ms.
+// busy machine: 1024 frames are about 23 ms at the rate of playback, and 46 ms at that of
+// synthesis, where an edge sound over MIDI music still starts within 50 ms. The audio
+// thread wakes once a chunk, and a wake-up with its write costs about twice the synthesis of
+// a chunk of a simple tune: the longer chunk halves the wake-ups while MIDI plays.
 constexpr int MixerChunkFrames = 1024;
 // An output opened only to count the devices is closed at once, and closing waits for the
 // audio thread's current buffer: a small one keeps that wait at a few milliseconds instead
@@ -48,14 +51,14 @@ void SilenceAudioLibraries() {
 
 // ---- Opening ----
 
-bool OpenOutput(int chunkFrames) {
+bool OpenOutput(int rate, int chunkFrames) {
     SilenceAudioLibraries();
     // The program handles its termination signals itself, so that a signalled run gives the
     // desktop back; SDL would otherwise take SIGINT and SIGTERM for its own quit event.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return false;
-    if (Mix_OpenAudio(AudioSampleRate, AUDIO_S16SYS, OutputChannels, chunkFrames) != 0) {
+    if (Mix_OpenAudio(rate, AUDIO_S16SYS, OutputChannels, chunkFrames) != 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
@@ -90,7 +93,7 @@ unsigned CountAudioOutputs() {
     }
     // Only tried, not kept open: an open output keeps an audio thread mixing silence for as
     // long as it is open, and a run without sound or music needs none.
-    if (!OpenOutput(CountingChunkFrames)) {
+    if (!OpenOutput(AudioSampleRate, CountingChunkFrames)) {
         state = OutputState::Unavailable;
         return 0;
     }
@@ -100,9 +103,10 @@ unsigned CountAudioOutputs() {
     return static_cast<unsigned>(countedDevices);
 }
 
-bool EnsureAudioOutput() {
+bool EnsureAudioOutput(OutputUse use) {
     if (state == OutputState::NotTried || state == OutputState::Counted) {
-        state = OpenOutput(MixerChunkFrames) ? OutputState::Open : OutputState::Unavailable;
+        const int rate = use == OutputUse::Synthesis ? SynthesisSampleRate : AudioSampleRate;
+        state = OpenOutput(rate, MixerChunkFrames) ? OutputState::Open : OutputState::Unavailable;
         if (state == OutputState::Open) {
             CloseAtProgramEnd(CloseAudioOutput);
         }

@@ -4,14 +4,23 @@
 
 namespace kestsss::platform {
 
+// Sounds, wave files and discs play at the rate of a disc.
 inline constexpr int AudioSampleRate = 44100;
+// MIDI music is synthesised at half that, the rate the old desktop's software synthesiser
+// ran at: half the synthesiser's work and half the output's, with the same notes.
+inline constexpr int SynthesisSampleRate = 22050;
+
+// What the output is opened for. The first use chooses its rate, for as long as it stays
+// open; a MIDI file played on an output opened for playback plays at that output's rate.
+enum class OutputUse { Playback, Synthesis };
 
 // Sound and music files larger than this are refused as unplayable before they are read:
 // the decoders read some kinds whole, and no sound of the old desktop comes near it.
 inline constexpr unsigned long long LargestAudioFileBytes = 64ULL * 1024 * 1024;
 
-// Opens SDL's audio and the mixer once; true when the output is usable.
-bool EnsureAudioOutput();
+// Opens SDL's audio and the mixer once, for `use` when it is not open yet; true when the
+// output is usable.
+bool EnsureAudioOutput(OutputUse use = OutputUse::Playback);
 
 // The number of audio output devices; 0 when the output cannot be opened. Tries the output
 // without keeping it open.

@@ -118,13 +118,15 @@ bool MixerMusicDevice::Previous() {
 }  // namespace
 
 Mix_Music* LoadMusicFile(const std::string& path) {
-    if (!EnsureAudioOutput())
-        return nullptr;
     std::optional<std::string> found = FindRegularFile(path);
+    const bool midi = found && StartsWith(*found, "MThd");
+    // The output opens whatever becomes of the file, as a device does.
+    if (!EnsureAudioOutput(midi ? OutputUse::Synthesis : OutputUse::Playback))
+        return nullptr;
     std::error_code error;
     if (!found || std::filesystem::file_size(*found, error) > LargestAudioFileBytes || error)
         return nullptr;
-    if (StartsWith(*found, "MThd")) {
+    if (midi) {
         if (!LooksLikeMidiFile(*found))
             return nullptr;
         PrepareMidiSynth();

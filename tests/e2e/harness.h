@@ -99,7 +99,10 @@ class SaverRun {
     // Sends `signal` and waits for the end; nothing when the program is still running then.
     std::optional<ExitStatus> EndBy(int signal, std::chrono::milliseconds timeout = EndTimeout);
 
-    test::DiskAudio Audio() const { return test::MeasureDiskAudio(AudioFile()); }
+    // What the run's output has played so far, written at `rate`.
+    test::DiskAudio Audio(int rate = test::DiskAudioRate) const {
+        return test::MeasureDiskAudio(AudioFile(), 64, rate);
+    }
 
   private:
     ScratchDir scratch_;

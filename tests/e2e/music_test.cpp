@@ -21,7 +21,7 @@ TEST(SaverMusic, AMidiFilePlaysUntilASignalEndsTheRun) {
     ASSERT_TRUE(run.WaitUntilShown());
     EXPECT_TRUE(WaitUntil(
         [&] {
-            const test::DiskAudio audio = run.Audio();
+            const test::DiskAudio audio = run.Audio(test::DiskAudioMidiRate);
             return audio.NonSilentSeconds() > 0.3 && audio.peak > 3000;
         },
         5s))

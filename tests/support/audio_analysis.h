@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <numbers>
 #include <vector>
 
 #include "support/disk_audio.h"
@@ -36,6 +37,30 @@ inline std::size_t FramesWritten(const std::filesystem::path& rawFile) {
     std::error_code ignored;
     const auto bytes = std::filesystem::file_size(rawFile, ignored);
     return bytes == static_cast<std::uintmax_t>(-1) ? 0 : bytes / (2 * DiskAudioChannels);
+}
+
+// The amplitude of the part of `samples` (`rate` a second) at `hertz`, from the one term of
+// their Fourier transform: about a for a sine of amplitude a at that pitch, and for a sound
+// of many, that of its component there.
+inline double AmplitudeAt(const std::vector<int16_t>& samples, int rate, double hertz) {
+    if (samples.empty())
+        return 0;
+    double re = 0;
+    double im = 0;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const double phase = 2 * std::numbers::pi * hertz * static_cast<double>(i) / rate;
+        re += samples[i] * std::cos(phase);
+        im += samples[i] * std::sin(phase);
+    }
+    return 2 * std::hypot(re, im) / static_cast<double>(samples.size());
+}
+
+// The amplitude of a sine as loud as `samples`: the square root of twice their mean square.
+inline double SineAmplitudeOf(const std::vector<int16_t>& samples) {
+    double squares = 0;
+    for (const int16_t sample : samples)
+        squares += static_cast<double>(sample) * sample;
+    return samples.empty() ? 0 : std::sqrt(2 * squares / static_cast<double>(samples.size()));
 }
 
 inline constexpr double AnalysisWindowSeconds = 0.05;

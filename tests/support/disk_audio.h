@@ -1,6 +1,7 @@
 // Hearing what the program played: SDL's disk audio driver writes everything the output
-// plays to a file (raw signed 16-bit little-endian, 44.1 kHz stereo, in real time), and
-// these helpers point the driver at a file and measure what it holds.
+// plays to a file (raw signed 16-bit little-endian stereo, in real time: at 44.1 kHz, or
+// at 22.05 kHz when MIDI music opened the output), and these helpers point the driver at a
+// file and measure what it holds.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,8 @@
 namespace kestsss::test {
 
 inline constexpr int DiskAudioRate = 44100;
+// The rate of an output that MIDI music opened: the program synthesises MIDI at half rate.
+inline constexpr int DiskAudioMidiRate = 22050;
 inline constexpr int DiskAudioChannels = 2;
 
 // Makes the next opening of the audio output write to `rawFile`. Must run before the
@@ -22,20 +25,22 @@ inline void UseDiskAudio(const std::filesystem::path& rawFile) {
 }
 
 struct DiskAudio {
+    int rate = DiskAudioRate;    // frames a second
     int peak = 0;                // the largest absolute sample value, 0 to 32768
     size_t frames = 0;           // all frames written, silent or not
     size_t nonSilentFrames = 0;  // frames with a sample louder than the threshold
 
-    double Seconds() const { return static_cast<double>(frames) / DiskAudioRate; }
-    double NonSilentSeconds() const { return static_cast<double>(nonSilentFrames) / DiskAudioRate; }
+    double Seconds() const { return static_cast<double>(frames) / rate; }
+    double NonSilentSeconds() const { return static_cast<double>(nonSilentFrames) / rate; }
 };
 
-// Measures a raw file written by the disk driver. Samples no louder than
+// Measures a raw file written by the disk driver at `rate`. Samples no louder than
 // `silenceThreshold` count as silence (dither and rounding of a resampled sound).
-inline DiskAudio MeasureDiskAudio(const std::filesystem::path& rawFile, int silenceThreshold = 64) {
+inline DiskAudio MeasureDiskAudio(const std::filesystem::path& rawFile, int silenceThreshold = 64,
+                                  int rate = DiskAudioRate) {
     std::ifstream in(rawFile, std::ios::binary);
     std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), {});
-    DiskAudio audio;
+    DiskAudio audio{rate};
     const size_t frameBytes = 2 * DiskAudioChannels;
     audio.frames = bytes.size() / frameBytes;
     for (size_t frame = 0; frame < audio.frames; ++frame) {

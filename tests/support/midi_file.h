@@ -2,6 +2,7 @@
 // piano notes one after another.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -49,6 +50,11 @@ inline std::string MidiFileBytes(const std::vector<int>& keys, double noteSecond
     file += "MTrk";
     bigEndian(file, static_cast<uint32_t>(track.size()), 4);
     return file + track;
+}
+
+// The pitch of a key (MIDI note number) in equal temperament: 440 Hz for the A above middle C.
+inline double KeyHertz(int key) {
+    return 440.0 * std::pow(2.0, (key - 69) / 12.0);
 }
 
 // A tune of about one second: four notes of a quarter second.

@@ -57,9 +57,10 @@ class MusicRun {
         Finish();
         return LeftChannel(raw_, from, to);
     }
-    DiskAudio Measured() {
+    // What was heard, the output's `rate` given.
+    DiskAudio Measured(int rate = DiskAudioRate) {
         Finish();
-        return MeasureDiskAudio(raw_);
+        return MeasureDiskAudio(raw_, 64, rate);
     }
 
   private:
@@ -80,8 +81,12 @@ class MusicRun {
         QObject::connect(&music_, &platform::MusicControl::Done, [this] { ++doneCount_; });
 };
 
-inline double Seconds(std::size_t frames) {
-    return static_cast<double>(frames) / DiskAudioRate;
+// The rates the helpers read the driver's file at are the program's.
+static_assert(DiskAudioRate == platform::AudioSampleRate);
+static_assert(DiskAudioMidiRate == platform::SynthesisSampleRate);
+
+inline double Seconds(std::size_t frames, int rate = DiskAudioRate) {
+    return static_cast<double>(frames) / rate;
 }
 inline std::size_t Frames(double seconds) {
     return static_cast<std::size_t>(seconds * DiskAudioRate);

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <random>
@@ -89,10 +92,42 @@ TEST(MusicControl, StopKeepsThePlaceForTheNextPlay) {
     });
 }
 
+// Each note of a tune of `keys`, `noteSeconds` each, sounds in its own stretch of what was
+// heard and at its pitch: the note's fundamental holds a good part of what is heard there,
+// and the semitones on either side of it little. Heard at another rate or tempo, the notes
+// would fall at other pitches and times.
+void ExpectNotesHeard(const std::vector<int16_t>& samples, int rate, const std::vector<int>& keys,
+                      double noteSeconds) {
+    const auto onset = std::find_if(samples.begin(), samples.end(),
+                                    [](int16_t sample) { return std::abs(sample) > 1000; });
+    ASSERT_NE(onset, samples.end()) << "nothing was heard";
+    const auto first = static_cast<std::size_t>(onset - samples.begin());
+    const auto frameAt = [&](double seconds) {
+        return first + static_cast<std::size_t>(seconds * rate);
+    };
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        // The middle of the note's time, without its attack and the next note's.
+        const double start = static_cast<double>(i) * noteSeconds;
+        ASSERT_LE(frameAt(start + noteSeconds), samples.size()) << "the tune was cut short";
+        const std::vector<int16_t> note(samples.begin() + frameAt(start + 0.05),
+                                        samples.begin() + frameAt(start + noteSeconds - 0.05));
+        const double hertz = test::KeyHertz(keys[i]);
+        const double own = test::AmplitudeAt(note, rate, hertz);
+        EXPECT_GT(own, 0.3 * test::SineAmplitudeOf(note)) << "key " << keys[i];
+        for (const double semitone : {-1.0, 1.0}) {
+            EXPECT_LT(test::AmplitudeAt(note, rate, hertz * std::pow(2.0, semitone / 12)),
+                      0.3 * own)
+                << "key " << keys[i] << ", a semitone " << (semitone < 0 ? "below" : "above");
+        }
+    }
+}
+
 TEST(MusicControl, PlaysAMidiFileThroughTheSequencerWhateverTheCaseOfItsName) {
     EXPECT_IN_FRESH_PROCESS([] {
         MusicRun run;
-        test::WriteMidiFile(run.Windows().File("Tune.MID"));
+        const std::vector<int> keys{60, 64, 67, 72};
+        constexpr double NoteSeconds = 0.25;
+        test::WriteMidiFile(run.Windows().File("Tune.MID"), keys, NoteSeconds);
         MusicControl& music = run.Music();
 
         const std::size_t started = run.Now();
@@ -100,13 +135,14 @@ TEST(MusicControl, PlaysAMidiFileThroughTheSequencerWhateverTheCaseOfItsName) {
         // The tune lasts a second; the synthesiser lets its last note ring out before the
         // piece counts as ended.
         ASSERT_TRUE(run.WaitForDone(1, 10s));
-        const double length = test::Seconds(run.Now() - started);
+        const double length = test::Seconds(run.Now() - started, test::DiskAudioMidiRate);
         EXPECT_GT(length, 1.0);
         EXPECT_LT(length, 6.0);
 
-        const test::DiskAudio heard = run.Measured();
+        const test::DiskAudio heard = run.Measured(test::DiskAudioMidiRate);
         EXPECT_GT(heard.peak, 3000);
         EXPECT_GT(heard.NonSilentSeconds(), 0.9);
+        ExpectNotesHeard(run.Heard(started), test::DiskAudioMidiRate, keys, NoteSeconds);
     });
 }
 
