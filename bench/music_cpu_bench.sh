@@ -4,7 +4,7 @@
 # and each run's processor time over the same stretch is read from /proc.
 #
 #   bench/music_cpu_bench.sh [build directory]
-#       (default: build; KESTSSS_BENCH_SECONDS=20 a round, KESTSSS_BENCH_ROUNDS=3)
+#       (default: build; KESTSSS_BENCH_SECONDS=20 a round, KESTSSS_BENCH_ROUNDS=5)
 #
 # The two runs of a round go on side by side, each on an X server of its own, and are
 # measured over the same seconds: on a shared machine the cost of a wake-up drifts by half
@@ -17,7 +17,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${1:-${KESTSSS_BUILD_DIR:-$root/build}}
 program=$build/kestsss
 seconds=${KESTSSS_BENCH_SECONDS:-20}
-rounds=${KESTSSS_BENCH_ROUNDS:-3}
+rounds=${KESTSSS_BENCH_ROUNDS:-5}
 startup_seconds=2
 [[ -x $program ]] || { echo "no program at $program: build first" >&2; exit 1; }
 
