@@ -4,14 +4,13 @@
 # and each run's processor time over the same stretch is read from /proc.
 #
 #   bench/music_cpu_bench.sh [build directory]
-#       (default: build; KESTSSS_BENCH_SECONDS=20 a round, KESTSSS_BENCH_ROUNDS=5)
+#       (default: build; KESTSSS_BENCH_SECONDS=20 a run, KESTSSS_BENCH_ROUNDS=5)
 #
-# The two runs of a round go on side by side, each on an X server of its own, and are
-# measured over the same seconds: on a shared machine the cost of a wake-up drifts by half
-# from one minute to the next, and two runs one after the other would measure the drift.
-# Each run's time is the sum of its threads' (the scheduler's nanoseconds, not the clock
-# ticks of /proc/PID/stat, of which a run this light gets only a few hundred). The ratio is
-# the median of the rounds'.
+# A round is a run of each kind, one after the other, in the other order at the next round;
+# its ratio is that of its two runs. On a shared machine the cost of a wake-up drifts by
+# half from one minute to the next, so the ratio printed is the median of the rounds'. A
+# run's time is the sum of its threads' (the scheduler's nanoseconds: the 10 ms clock ticks
+# of /proc/PID/stat count a run this light to a few per cent).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${1:-${KESTSSS_BUILD_DIR:-$root/build}}
@@ -23,21 +22,15 @@ startup_seconds=2
 
 work=$(mktemp -d)
 source "$root/scripts/virtual-x.sh"
-servers=()
-savers=()
+server_pid=
+saver=
 cleanup() {
-    for pid in "${savers[@]}" "${servers[@]}"; do kill "$pid" 2>/dev/null || true; done
+    local pid
+    for pid in $saver $server_pid; do kill "$pid" 2>/dev/null || true; done
     rm -rf "$work"
 }
 trap cleanup EXIT
-
-# One X server for each kind of run, kept for every round.
-declare -A display_of
-for kind in MIDI None; do
-    start_virtual_x 1024x768
-    servers+=("$server_pid")
-    display_of[$kind]=$display
-done
+start_virtual_x 1024x768
 
 # A tune of four quarter-second piano notes, as a Standard MIDI File; the saver plays it
 # again each time it ends.
@@ -45,18 +38,6 @@ printf 'MThd\x00\x00\x00\x06\x00\x00\x00\x01\x01\xe0MTrk\x00\x00\x00\x2b\x00\xc0
     "$(for key in 3c 40 43 48; do printf '\\x00\\x90\\x%s\\x64\\x81\\x70\\x80\\x%s\\x00' $key $key; done)" \
     >"$work/tune.mid"
 mkdir -p "$work/runtime" && chmod 700 "$work/runtime"
-
-# Starts the saver with the music kind given, in the background; sets saver.
-start_saver() {
-    local kind=$1 windows=$work/windows-$1
-    mkdir -p "$windows"
-    printf '[Screen Saver.Kest'"'"'s]\r\nSpeed=5\r\nMute=True\r\nBackground Music=%s\r\nBackground Music File=%s\r\n' \
-        "$kind" "$work/tune.mid" >"$windows/control.ini"
-    DISPLAY=${display_of[$kind]} KESTSSS_WINDIR=$windows XDG_CONFIG_HOME=$windows \
-        XDG_RUNTIME_DIR=$work/runtime SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$work/audio-$kind.raw \
-        "$program" /s >/dev/null 2>&1 &
-    saver=$!
-}
 
 # Each thread of process $1 with the nanoseconds it has run: "thread nanoseconds" lines.
 thread_times() {
@@ -66,7 +47,7 @@ thread_times() {
     done
 }
 
-# The processor seconds per second between two thread_times files: a thread started since
+# The processor seconds a second between two thread_times files: a thread started since
 # counts from nothing.
 cpu_per_second() {
     awk -v s="$seconds" 'NR == FNR { before[$1] = $2; next }
@@ -88,38 +69,43 @@ peak() {
         awk '/^Maximum amplitude/ {print $3}'
 }
 
-for round in $(seq "$rounds"); do
-    declare -A pid_of=()
-    savers=()
-    for kind in MIDI None; do
-        start_saver "$kind"
-        pid_of[$kind]=$saver
-        savers+=("$saver")
-    done
+# Runs the saver with the music kind given and adds its processor seconds a second,
+# counted after the start, to $work/cpu-KIND; its start's to $work/start-KIND, its peak to
+# $work/peaks-KIND.
+measure_run() {
+    local kind=$1 windows=$work/windows-$1
+    mkdir -p "$windows"
+    printf '[Screen Saver.Kest'"'"'s]\r\nSpeed=5\r\nMute=True\r\nBackground Music=%s\r\nBackground Music File=%s\r\n' \
+        "$kind" "$work/tune.mid" >"$windows/control.ini"
+    rm -f "$work/audio-$kind.raw"
+    DISPLAY=$display KESTSSS_WINDIR=$windows XDG_CONFIG_HOME=$windows XDG_RUNTIME_DIR=$work/runtime \
+        SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$work/audio-$kind.raw \
+        "$program" /s >/dev/null 2>&1 &
+    saver=$!
     sleep "$startup_seconds"
-    for kind in MIDI None; do
-        thread_times "${pid_of[$kind]}" >"$work/before-$kind"
-        start_seconds "${pid_of[$kind]}" >>"$work/start-$kind"
-    done
+    thread_times "$saver" >"$work/before"
+    start_seconds "$saver" >>"$work/start-$kind"
     sleep "$seconds"
-    for kind in MIDI None; do thread_times "${pid_of[$kind]}" >"$work/after-$kind"; done
-    for kind in MIDI None; do
-        kill -TERM "${pid_of[$kind]}"
-        wait "${pid_of[$kind]}" || true
-        cpu_per_second "$work/before-$kind" "$work/after-$kind" >>"$work/cpu-$kind"
-    done
-    savers=()
-    peak MIDI >>"$work/peaks-MIDI"
-    peak None >>"$work/peaks-None"
+    thread_times "$saver" >"$work/after"
+    kill -TERM "$saver"
+    wait "$saver" || true
+    saver=
+    cpu_per_second "$work/before" "$work/after" >>"$work/cpu-$kind"
+    peak "$kind" >>"$work/peaks-$kind"
+}
+
+for round in $(seq "$rounds"); do
+    if ((round % 2)); then order=(MIDI None); else order=(None MIDI); fi
+    for kind in "${order[@]}"; do measure_run "$kind"; done
     midi=$(tail -n1 "$work/cpu-MIDI") none=$(tail -n1 "$work/cpu-None")
     awk -v a="$midi" -v b="$none" 'BEGIN { if (b > 0) print a / b }' >>"$work/ratios"
-    echo "round $round: MIDI music $midi, no music $none CPU s/s"
+    echo "round $round (${order[*]}): MIDI music $midi, no music $none CPU s/s"
 done
 
 echo "peak of the audio: MIDI music $(sort -g "$work/peaks-MIDI" | head -n1)" \
-    "(the quietest round), no music $(sort -u "$work/peaks-None" | head -n1)"
-echo "CPU seconds per second over ${seconds} s, median [range] of ${rounds} rounds:" \
+    "(the quietest run), no music $(sort -u "$work/peaks-None" | head -n1)"
+echo "CPU seconds per second over ${seconds} s, median [range] of ${rounds} runs:" \
     "MIDI music $(median_range %.4f <"$work/cpu-MIDI"), no music $(median_range %.4f <"$work/cpu-None")"
-echo "ratio (MIDI / none): $(median_range %.2f <"$work/ratios")"
+echo "ratio (MIDI / none), median [range] of the rounds': $(median_range %.2f <"$work/ratios")"
 echo "CPU seconds of the first ${startup_seconds} s (the start, left out above): MIDI music" \
     "$(median_range %.2f <"$work/start-MIDI"), no music $(median_range %.2f <"$work/start-None")"
