@@ -10,10 +10,15 @@ namespace {
 
 // Small enough that a sound starts promptly after an edge, large enough not to starve on a
 // busy machine: 1024 frames are about 23 ms at the rate of playback, and 46 ms at that of
-// synthesis, where an edge sound over MIDI music still starts within 50 ms. The audio
-// thread wakes once a chunk, and a wake-up with its write costs about twice the synthesis of
-// a chunk of a simple tune: the longer chunk halves the wake-ups while MIDI plays.
-constexpr int MixerChunkFrames = 1024;
+// synthesis, where an edge sound over MIDI music still starts within 50 ms.
+constexpr int PromptChunkFrames = 1024;
+// With no edge sound to start, only music: about 93 ms at either rate. A wake-up of the audio
+// thread with its write costs about twice the synthesis of a chunk of a simple tune, so the
+// long chunk is what music costs most of all; the end of a run waits at most one chunk for
+// the thread, and a piece starts or pauses within one.
+constexpr int MusicChunkFrames(int rate) {
+    return 4096 * rate / AudioSampleRate;
+}
 // An output opened only to count the devices is closed at once, and closing waits for the
 // audio thread's current buffer: a small one keeps that wait at a few milliseconds instead
 // of some 45 at the start of every run.
@@ -29,6 +34,7 @@ enum class OutputState { NotTried, Counted, Open, Unavailable };
 OutputState state = OutputState::NotTried;
 // The devices counted when the output was only tried; a device does not appear mid-run.
 int countedDevices = 0;
+bool promptSoundsExpected = true;
 
 // ---- Keeping the terminal quiet ----
 // A missing or odd device is met with silence, never with text on the terminal: SDL logs
@@ -106,12 +112,17 @@ unsigned CountAudioOutputs() {
 bool EnsureAudioOutput(OutputUse use) {
     if (state == OutputState::NotTried || state == OutputState::Counted) {
         const int rate = use == OutputUse::Synthesis ? SynthesisSampleRate : AudioSampleRate;
-        state = OpenOutput(rate, MixerChunkFrames) ? OutputState::Open : OutputState::Unavailable;
+        const int chunkFrames = promptSoundsExpected ? PromptChunkFrames : MusicChunkFrames(rate);
+        state = OpenOutput(rate, chunkFrames) ? OutputState::Open : OutputState::Unavailable;
         if (state == OutputState::Open) {
             CloseAtProgramEnd(CloseAudioOutput);
         }
     }
     return state == OutputState::Open;
+}
+
+void SetPromptSoundsExpected(bool expected) {
+    promptSoundsExpected = expected;
 }
 
 void CloseAudioOutput() {

@@ -14,6 +14,11 @@ inline constexpr int SynthesisSampleRate = 22050;
 // open; a MIDI file played on an output opened for playback plays at that output's rate.
 enum class OutputUse { Playback, Synthesis };
 
+// Whether a sound may be asked for at a moment's notice while the output is open: true until
+// a run says that it plays no edge sounds. An output that only streams music buffers longer
+// and wakes its audio thread a quarter as often. Applies to the next opening of the output.
+void SetPromptSoundsExpected(bool expected);
+
 // Sound and music files larger than this are refused as unplayable before they are read:
 // the decoders read some kinds whole, and no sound of the old desktop comes near it.
 inline constexpr unsigned long long LargestAudioFileBytes = 64ULL * 1024 * 1024;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "audio/audio_output.h"
 #include "audio/sound.h"
 #include "hosted/host_window.h"
 #include "lock/guard_link.h"
@@ -140,6 +141,9 @@ void SaverWindow::PrepareSaverRun() {
     } else {
         state_.SoundOn = platform::waveOutGetNumDevs() > 0;
     }
+    // A run without sounds asks nothing of the output at a moment's notice: its music
+    // streams in long chunks.
+    platform::SetPromptSoundsExpected(state_.SoundOn);
 
     SetUpBackground();
     // A host's window is the whole of a hosted run's screen; the host covers the rest.
