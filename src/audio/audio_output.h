@@ -15,8 +15,9 @@ inline constexpr int SynthesisSampleRate = 22050;
 enum class OutputUse { Playback, Synthesis };
 
 // Whether a sound may be asked for at a moment's notice while the output is open: true until
-// a run says that it plays no edge sounds. An output that only streams music buffers longer
-// and wakes its audio thread a quarter as often. Applies to the next opening of the output.
+// a run says that it plays no edge sounds. An output that only streams music buffers about
+// 93 ms, where one for sounds buffers 23 (46 for synthesis), and its audio thread wakes that
+// much less often. Applies to the next opening of the output.
 void SetPromptSoundsExpected(bool expected);
 
 // Sound and music files larger than this are refused as unplayable before they are read:
