@@ -1,5 +1,4 @@
 #include "audio/audio_output.h"
-#include "program/program_end.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -114,9 +113,6 @@ bool EnsureAudioOutput(OutputUse use) {
         const int rate = use == OutputUse::Synthesis ? SynthesisSampleRate : AudioSampleRate;
         const int chunkFrames = promptSoundsExpected ? PromptChunkFrames : MusicChunkFrames(rate);
         state = OpenOutput(rate, chunkFrames) ? OutputState::Open : OutputState::Unavailable;
-        if (state == OutputState::Open) {
-            CloseAtProgramEnd(CloseAudioOutput);
-        }
     }
     return state == OutputState::Open;
 }

@@ -32,7 +32,10 @@ bool EnsureAudioOutput(OutputUse use = OutputUse::Playback);
 // without keeping it open.
 unsigned CountAudioOutputs();
 
-// Closes the mixer and SDL's audio, so that a file-writing driver writes its last samples.
+// Closes the mixer and SDL's audio; a later use opens them again. The program's end does
+// without: SDL's audio thread lets two chunks drain before it stops, which would hold the
+// desktop back by up to 280 ms, while the end of the process stops the sound at once, and
+// the program's last flush of every stream writes what a file-writing driver holds.
 void CloseAudioOutput();
 
 }  // namespace kestsss::platform

@@ -31,8 +31,6 @@ namespace {
 constexpr int UserInterfaceGraceMilliseconds = 120;
 
 std::atomic<bool> ending{false};
-// Set on the user-interface thread, which alone ends the program through EndProgram.
-void (*closeAtEnd)() = nullptr;
 int signalPipe[2] = {-1, -1};
 // Set on the user-interface thread before the signal thread starts, and called there: the
 // call the signal thread posts carries nothing that thread wrote.
@@ -105,9 +103,6 @@ void OnDisplayLoss(std::function<void()> handler) {
 
 void EndProgram(int exitStatus) {
     ending = true;
-    if (closeAtEnd != nullptr) {
-        closeAtEnd();
-    }
     // A connection the server has closed takes no more requests: Xlib would end the process.
     xcb_connection_t* connection = XcbConnection();
     if (Display* display = XDisplay();
@@ -117,10 +112,6 @@ void EndProgram(int exitStatus) {
     std::fflush(nullptr);
     TellGuardRunEnds(exitStatus);
     _exit(exitStatus);
-}
-
-void CloseAtProgramEnd(void (*close)()) {
-    closeAtEnd = close;
 }
 
 bool ProgramEnding() {

@@ -5,13 +5,10 @@
 
 namespace kestsss::platform {
 
-// Closes what asked to be closed at the end (the audio output, so that its last samples are
-// written), sends what is queued for the X server, and ends the process with `exitStatus`.
+// Sends what is queued for the X server, writes what every output stream holds (a file
+// that another thread writes, the audio output's among them), and ends the process with
+// `exitStatus`.
 [[noreturn]] void EndProgram(int exitStatus = 0);
-
-// `close` runs when EndProgram ends the program, before anything else: for an output that
-// must write its last data. One routine is kept: the last one given.
-void CloseAtProgramEnd(void (*close)());
 
 // Which signals end the program: SIGTERM always; SIGINT and SIGHUP (a Ctrl+C or a closed
 // terminal) too, unless they are ignored.
