@@ -12,9 +12,9 @@ namespace {
 // synthesis, where an edge sound over MIDI music still starts within 50 ms.
 constexpr int PromptChunkFrames = 1024;
 // With no edge sound to start, only music: about 93 ms at either rate. A wake-up of the audio
-// thread with its write costs about twice the synthesis of a chunk of a simple tune, so the
-// long chunk is what music costs most of all; the end of a run waits at most one chunk for
-// the thread, and a piece starts or pauses within one.
+// thread with its write costs about twice the synthesis of a chunk of a simple tune, so fewer
+// and longer chunks are most of what music can save; a piece still starts or pauses within
+// one chunk.
 constexpr int MusicChunkFrames(int rate) {
     return 4096 * rate / AudioSampleRate;
 }
