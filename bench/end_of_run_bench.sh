@@ -11,6 +11,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$root/scripts/virtual-x.sh"
+source "$root/bench/bench_tune.sh"
 program=${KESTSSS_BUILD_DIR:-$root/build}/kestsss
 runs=${1:-10}
 [[ -x $program ]] || { echo "end_of_run_bench: no built program at $program" >&2; exit 2; }
@@ -26,10 +27,7 @@ trap cleanup EXIT
 start_virtual_x 1024x768
 mkdir -p "$work/runtime" && chmod 700 "$work/runtime"
 
-# The music bench's tune: four quarter-second piano notes.
-printf 'MThd\x00\x00\x00\x06\x00\x00\x00\x01\x01\xe0MTrk\x00\x00\x00\x2b\x00\xc0\x00%b\x00\xff\x2f\x00' \
-    "$(for key in 3c 40 43 48; do printf '\\x00\\x90\\x%s\\x64\\x81\\x70\\x80\\x%s\\x00' $key $key; done)" \
-    >"$work/tune.mid"
+write_bench_tune "$work/tune.mid"
 
 # Milliseconds from a key to the exit of one run with music kind $1.
 end_of_one_run() {

@@ -22,6 +22,7 @@ startup_seconds=2
 
 work=$(mktemp -d)
 source "$root/scripts/virtual-x.sh"
+source "$root/bench/bench_tune.sh"
 server_pid=
 saver=
 cleanup() {
@@ -32,11 +33,7 @@ cleanup() {
 trap cleanup EXIT
 start_virtual_x 1024x768
 
-# A tune of four quarter-second piano notes, as a Standard MIDI File; the saver plays it
-# again each time it ends.
-printf 'MThd\x00\x00\x00\x06\x00\x00\x00\x01\x01\xe0MTrk\x00\x00\x00\x2b\x00\xc0\x00%b\x00\xff\x2f\x00' \
-    "$(for key in 3c 40 43 48; do printf '\\x00\\x90\\x%s\\x64\\x81\\x70\\x80\\x%s\\x00' $key $key; done)" \
-    >"$work/tune.mid"
+write_bench_tune "$work/tune.mid"
 mkdir -p "$work/runtime" && chmod 700 "$work/runtime"
 
 # Each thread of process $1 with the nanoseconds it has run: "thread nanoseconds" lines.
