@@ -61,6 +61,15 @@ TEST(SaverBackdrop, ThePictureLeavesNoTrailOverTheNotice) {
 // picture is nowhere but where it stands: small steps and large ones, beyond what one copy of
 // the picture in a border of the background covers, and at the edges, where the second
 // picture, of another size, takes the first one's place for a moment.
+//
+// A turn leaves the picture where the step put it, up to a step beyond the edge, and a step
+// larger than the picture can put it wholly off the screen there. On a 640-pixel-wide screen a
+// step of 64 turns at the right edge only at 640, and from some starts the picture then runs
+// from corner to corner with every turn off the screen. The picture starts at the left edge,
+// so it turns at the right one at the first multiple of its step that is at least the width
+// less its own, 626 here: 629 for 37, 640 for 64 and 630 for 90, all still on this screen.
+constexpr ScreenSize TrailScreen{666, 592};
+
 class SaverTrail : public ::testing::TestWithParam<int> {};
 
 TEST_P(SaverTrail, EveryStepLeavesTheBackgroundBehind) {
@@ -68,7 +77,7 @@ TEST_P(SaverTrail, EveryStepLeavesTheBackgroundBehind) {
     constexpr Rgb SecondColour{230, 200, 20};
     constexpr int SecondWidth = 24;
     constexpr int SecondHeight = 56;
-    SaverRun run;
+    SaverRun run(TrailScreen);
     const std::filesystem::path picture = run.Scratch().File("square.bmp");
     WriteBitmap(picture, Side, Side, [](int, int) { return PictureColour; });
     const std::filesystem::path second = run.Scratch().File("second.bmp");
