@@ -90,14 +90,30 @@ std::optional<ExitStatus> SaverRun::EndBy(int signal, std::chrono::milliseconds 
     return saver_->WaitForExit(timeout);
 }
 
+namespace {
+
+bool NearAnEdge(const Box& area, int x, int y, int depth) {
+    const Box inner{area.left + depth, area.top + depth, area.width - 2 * depth,
+                    area.height - 2 * depth};
+    return area.Contains(x, y) && !inner.Contains(x, y);
+}
+
+}  // namespace
+
 int MismatchesOutsideFace(const Screenshot& shot, const std::function<Rgb(int, int)>& expected) {
     const std::optional<Box> strokes = shot.FaceStrokes();
     const Box face = strokes ? PossiblePictureBox(*strokes, FaceWidth, FaceHeight) : Box{};
-    int mismatches = 0;
     const Box& area = shot.Area();
+    const auto faceMayShow = [&](int x, int y) {
+        if (strokes) {
+            return face.Contains(x, y);
+        }
+        return shot.At(x, y) == Black && NearAnEdge(area, x, y, FaceBlankBorder);
+    };
+    int mismatches = 0;
     for (int y = area.top; y < area.Bottom(); ++y) {
         for (int x = area.left; x < area.Right(); ++x) {
-            mismatches += !face.Contains(x, y) && !(shot.At(x, y) == expected(x, y)) ? 1 : 0;
+            mismatches += !faceMayShow(x, y) && !(shot.At(x, y) == expected(x, y)) ? 1 : 0;
         }
     }
     return mismatches;

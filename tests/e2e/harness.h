@@ -31,6 +31,8 @@ inline constexpr char EncodedAbc[] = "kiC";
 // The size of the built-in pictures.
 inline constexpr int FaceWidth = 100;
 inline constexpr int FaceHeight = 125;
+// The widest band of black around the strokes of either built-in face: the second face's chin.
+inline constexpr int FaceBlankBorder = 20;
 // Bounds for waits that only a fault makes long: the start of the program on a busy machine,
 // and its end after a signal.
 inline constexpr auto StartTimeout = 15s;
@@ -131,7 +133,9 @@ inline constexpr auto IdlePastTimeout = 2s;
 bool DesktopSaverComesOn(const XServer& server, std::chrono::milliseconds idle);
 
 // The pixels of `shot` outside every place the face's picture can stand whose colour is not
-// `expected(x, y)`.
+// `expected(x, y)`. With none of its strokes on the screen, the face may still stand just
+// inside an edge with only its black border showing: black along the edges, no deeper than
+// that border, then counts as the face.
 int MismatchesOutsideFace(const Screenshot& shot, const std::function<Rgb(int, int)>& expected);
 
 // The face's stroke box in two screenshots taken `apart` from each other, until they differ:
