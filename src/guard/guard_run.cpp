@@ -24,7 +24,11 @@ using std::chrono::milliseconds;
 
 // The window's place is looked at this often besides the moments it may have changed.
 constexpr milliseconds LookInterval{1000};
-// How often a grab the guard should hold but does not is tried for again.
+// How often a grab the guard should hold but does not is tried for again. Just after a
+// saver's end or the loss of its windows, as often as a client waiting for its chance would
+// try, so that such a client seldom gets the grab first; later less often.
+constexpr milliseconds EagerGrabRetry{1};
+constexpr milliseconds EagerGrabRetrySpan{200};
 constexpr milliseconds GrabRetry{5};
 // How long a saver has to end after SIGTERM, and to ask for the grab back after its windows
 // went and its grab with them (its connection was closed), before it is killed.
@@ -98,6 +102,7 @@ class Guard {
     std::optional<Clock::time_point> endingSince_;
     std::optional<Clock::time_point> grabTakenFromSaver_;
     std::optional<Clock::time_point> goneWindowRetryUntil_;
+    Clock::time_point eagerGrabRetryUntil_{};
     std::optional<int> exitStatus_;
     Clock::time_point lastLook_{};
 };
@@ -197,6 +202,9 @@ bool Guard::GrabAtOnce(int attempts) {
 
 bool Guard::OnScreenNews() {
     const ScreenNews news = screen_.ReadNews();
+    if (news.saverWindowGone) {
+        eagerGrabRetryUntil_ = Clock::now() + EagerGrabRetrySpan;
+    }
     if (news.saverWindowGone && saver_.Running() && !wantsGrab_) {
         // A grab that is free now means the saver no longer holds it: its connection is gone,
         // or it will ask. One that is not may be the saver's own (a window it closed itself).
@@ -239,6 +247,7 @@ void Guard::AfterFault() {
     // yet.
     wantsGrab_ = true;
     grabTakenFromSaver_.reset();
+    eagerGrabRetryUntil_ = Clock::now() + EagerGrabRetrySpan;
     GrabAtOnce(FaultGrabAttempts);
     screen_.SetSaverResourceBase(0);
     screen_.RaiseAndFocus();
@@ -289,7 +298,8 @@ Clock::time_point Guard::KillDeadline() const {
 }
 
 int Guard::Timeout() const {
-    milliseconds wait = ShouldRetryGrab() ? GrabRetry : LookInterval;
+    const milliseconds retry = Clock::now() < eagerGrabRetryUntil_ ? EagerGrabRetry : GrabRetry;
+    milliseconds wait = ShouldRetryGrab() ? retry : LookInterval;
     if (saver_.Running()) {
         const auto untilKill =
             std::chrono::duration_cast<milliseconds>(KillDeadline() - Clock::now());
