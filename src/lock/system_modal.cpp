@@ -133,15 +133,16 @@ void Keep() {
     if (display == nullptr || connection == nullptr) {
         return;
     }
-    // A connection the server has closed (another client killed it) can take no grab, and
-    // the process ends as soon as Qt sees it. Asking the guard for the grab then would only
-    // have the guard let go of it, which it took when the windows went, until that end.
-    if (xcb_connection_has_error(connection) != 0) {
-        return;
-    }
     Hold& hold = TheHold();
     const auto root = static_cast<xcb_window_t>(DefaultRootWindow(display));
     const HoldLook look = LookAtHold(connection, root);
+    // A connection the server has closed (another client killed it; the look may be what
+    // finds that out) can take no grab, and the process ends as soon as Qt sees it. Asking
+    // the guard for the grab then would only have the guard let go of it, which it took when
+    // the windows went, until that end.
+    if (xcb_connection_has_error(connection) != 0) {
+        return;
+    }
     hold.lastRefused = look.refused;
     hold.held = look.grabbed || GrabFromGuard(connection, root, hold.lastRefused);
     if (!hold.held) {
